@@ -1,0 +1,155 @@
+// The main window, its start-up sequence, its menu commands and the docking of the satellites.
+#include "app/fmenu.h"
+
+#include "app/docking.h"
+#include "app/fabout.h"
+#include "app/fsplash.h"
+#include "app/program.h"
+#include "app/registry.h"
+#include "app/twips.h"
+#include "controller/fcontrol.h"
+#include "playlist/fsetting.h"
+#include "screen/fshow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+fMenu::fMenu(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowIcon(program::icon());
+    // Fixed single border: the design client size, which the start-up replaces.
+    setFixedSize(twips::toPixels(4710), twips::toPixels(3225));
+
+    mnuBar0 = menuBar()->addMenu(QStringLiteral("程式(&P)"));
+    mnuFileSetting = mnuBar0->addAction(QStringLiteral("檔案設定(&F)..."));
+    mnuBar0->addSeparator();
+    mnuExit = mnuBar0->addAction(QStringLiteral("離開(&X)"));
+    mnuBar1 = menuBar()->addMenu(QStringLiteral("說明(&H)"));
+    mnuAbout = mnuBar1->addAction(QStringLiteral("關於(&A)..."));
+    connect(mnuFileSetting, &QAction::triggered, this, &fMenu::mnuFileSetting_Click);
+    connect(mnuExit, &QAction::triggered, this, &fMenu::mnuExit_Click);
+    connect(mnuAbout, &QAction::triggered, this, &fMenu::mnuAbout_Click);
+
+    tmrCheckPos = new QTimer(this);
+    tmrCheckPos->setInterval(100);
+    connect(tmrCheckPos, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
+    tmrCheckPos->start();
+}
+
+void fMenu::Load()
+{
+    registry::get<fSplash>().show();
+    QCoreApplication::processEvents();
+    setHeight(660.0f);
+    show();
+    registry::get<fControl>().show();
+    fControl &control = registry::get<fControl>();
+    twips::setLeft(&control, twips::left(this));
+    twips::setTop(&control, static_cast<float>(twips::height(this) + twips::top(this)));
+    fShow &screen = registry::get<fShow>();
+    screen.show();
+    twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
+    twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
+    twips::setWidth(this, static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    registry::unload<fSplash>();
+}
+
+void fMenu::setHeight(float value)
+{
+    m_height = value;
+    applyHeight();
+}
+
+void fMenu::applyHeight()
+{
+    if (m_height <= 0)
+        return;
+    const int frame = frameGeometry().height() - height();
+    const int client = std::max(twips::toPixels(m_height) - frame, menuBar()->sizeHint().height());
+    if (height() != client || minimumHeight() != client || maximumHeight() != client)
+        setFixedHeight(client);
+}
+
+// The window manager tells the frame's size only after the window is shown, and may change
+// it later (a theme change); each time, the strip is fitted again.
+bool fMenu::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        applyHeight();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void fMenu::mnuFileSetting_Click()
+{
+    registry::get<fControl>().igSOff_Click();
+    registry::get<fSetting>().exec();
+    registry::unload<fSetting>();
+}
+
+void fMenu::mnuExit_Click()
+{
+    close();
+}
+
+void fMenu::mnuAbout_Click()
+{
+    registry::get<fAbout>().exec();
+    registry::unload<fAbout>();
+}
+
+void fMenu::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    program::end();
+}
+
+void fMenu::tmrCheckPos_Timer()
+{
+    fControl &control = registry::get<fControl>();
+    fShow &screen = registry::get<fShow>();
+    docking::Geometry g;
+    g.menuLeft = twips::left(this);
+    g.menuTop = twips::top(this);
+    g.menuHeight = twips::height(this);
+    g.menuMinimised = isMinimized();
+    g.controlLeft = twips::left(&control);
+    g.controlTop = twips::top(&control);
+    g.controlWidth = twips::width(&control);
+    g.controlVisible = control.isVisible();
+    g.showLeft = twips::left(&screen);
+    g.showTop = twips::top(&screen);
+    g.showVisible = screen.isVisible();
+
+    const docking::Moves moves = docking::plan(g);
+    if (moves.controlLeft)
+        twips::setLeft(&control, *moves.controlLeft);
+    if (moves.controlTop)
+        twips::setTop(&control, *moves.controlTop);
+    if (moves.showLeft)
+        twips::setLeft(&screen, *moves.showLeft);
+    if (moves.showTop)
+        twips::setTop(&screen, *moves.showTop);
+    if (moves.hideBoth) {
+        control.hide();
+        screen.hide();
+    }
+    if (moves.showControl)
+        control.show();
+    if (moves.showShow)
+        screen.show();
+}

@@ -1,0 +1,42 @@
+// The main window: a strip with the title bar and the menu, the only window with a taskbar
+// button. Its Load runs the program's start-up; its close ends the program.
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QTimer;
+
+class fMenu : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit fMenu(QWidget *parent = nullptr);
+
+    void Load();
+
+    QTimer *tmrCheckPos = nullptr;
+    QMenu *mnuBar0 = nullptr;
+    QMenu *mnuBar1 = nullptr;
+    QAction *mnuFileSetting = nullptr;
+    QAction *mnuExit = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    // Outer height in twips. Never less than the frame and the menu bar need, so that a tall
+    // title bar cannot cut the menu.
+    void setHeight(float twips);
+
+    void mnuFileSetting_Click();
+    void mnuExit_Click();
+    void mnuAbout_Click();
+    void tmrCheckPos_Timer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void applyHeight();
+
+    float m_height = 0;
+};

@@ -1,0 +1,27 @@
+// The program-wide pieces every window shares: ending the program at once, the program icon
+// and the texts of its version.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace program {
+
+// Ends the event loop and any nested one (a modal dialog's); no other window's handler runs
+// after the current one, and main() tears the windows down in its fixed order.
+void end();
+bool ending();
+
+// A picture of the program's own, compiled into it.
+QPixmap picture(const QString &name);
+QIcon icon();
+// "1.00.0010", the product version text.
+QString productVersion();
+int revision();
+// The maker's home page, shown by the About window's link and opened by it.
+QString homePage();
+// Font substitutions and the default font of a Traditional Chinese desktop.
+void setUpFonts();
+
+} // namespace program

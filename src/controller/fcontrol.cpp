@@ -1,0 +1,191 @@
+// The control panel window.
+#include "controller/fcontrol.h"
+
+#include "app/program.h"
+#include "app/registry.h"
+#include "app/twips.h"
+#include "playlist/numbertext.h"
+#include "playlist/playlistfile.h"
+#include "playlist/settingsstore.h"
+#include "screen/fshow.h"
+#include "screen/player/player.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+// An invisible click target: it draws nothing and lets the pictures under it show through.
+class HotSpot : public QWidget
+{
+public:
+    HotSpot(QWidget *parent, std::function<void()> onClick)
+        : QWidget(parent), m_onClick(std::move(onClick))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setCursor(Qt::ArrowCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixmap &picture)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(picture);
+    label->move(twips::toPixels(left), twips::toPixels(top));
+    label->resize(picture.isNull() ? QSize(0, 0) : picture.size());
+    // The pictures take no clicks; only the hot spots do.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setWindowTitle(QStringLiteral("控制器"));
+    setWindowIcon(program::icon());
+    setFixedSize(twips::toPixels(4815), twips::toPixels(3420));
+    move(twips::toPixels(705), twips::toPixels(2220));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setFocusPolicy(Qt::StrongFocus);
+
+    igOff = program::picture(QStringLiteral("switch_off.png"));
+    igOn = program::picture(QStringLiteral("switch_on.png"));
+    igVol1 = program::picture(QStringLiteral("knob_high.png"));
+    igVol2 = program::picture(QStringLiteral("knob_middle.png"));
+    igVol3 = program::picture(QStringLiteral("knob_low.png"));
+
+    igSwitch = image(this, "igSwitch", 450, 900, igOff);
+    igSpk = image(this, "igSpk", 1875, 375, program::picture(QStringLiteral("speaker.png")));
+    igVolume = image(this, "igVolume", 2925, 900, igVol1);
+
+    igSOff = hotSpot("igSOff", 525, 1575, 390, 315, &fControl::igSOff_Click);
+    igSOn = hotSpot("igSOn", 525, 1875, 390, 315, &fControl::igSOn_Click);
+    igSVol1 = hotSpot("igSVol1", 4050, 2100, 315, 465, &fControl::igSVol1_Click);
+    igSVol2 = hotSpot("igSVol2", 3600, 2250, 315, 465, &fControl::igSVol2_Click);
+    igSVol3 = hotSpot("igSVol3", 3150, 2100, 315, 465, &fControl::igSVol3_Click);
+}
+
+QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int height,
+                           void (fControl::*onClick)())
+{
+    auto *spot = new HotSpot(this, [this, onClick] { (this->*onClick)(); });
+    spot->setObjectName(QLatin1String(name));
+    spot->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                      twips::toPixels(height));
+    spot->raise();
+    return spot;
+}
+
+// Restores the set as it was left: the stored item at the stored position, stopped behind
+// the black cover, and switched on when auto-play is set. Every step is tried in turn.
+void fControl::Load()
+{
+    SettingsStore &store = SettingsStore::instance();
+    LoadList();
+    if (const auto index = numbertext::toInt16(
+            store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
+        NowIndex = *index;
+    igSwitch->setPixmap(igOff);
+    fShow &screen = registry::get<fShow>();
+    Player &player = screen.mp();
+    player.setFile(lstFile.text(NowIndex));
+    player.stop();
+    if (const auto position = numbertext::toDouble(
+            store.read(storekeys::application, storekeys::section, storekeys::lastPos)))
+        player.setPosition(*position);
+    screen.setAreaWidth(0);
+    screen.setAreaHeight(0);
+    screen.picBlack->show();
+    // Text that is no number leaves the set off, like any number other than 1.
+    const auto autoPlay = numbertext::toDouble(
+        store.read(storekeys::application, storekeys::section, storekeys::autoPlay));
+    if (autoPlay && *autoPlay == 1.0)
+        igSOn_Click();
+}
+
+void fControl::LoadList()
+{
+    lstFile.clear();
+    lstFile.append(playlistfile::read(playlistfile::path()));
+    NowIndex = 0;
+}
+
+void fControl::igSOff_Click()
+{
+    fShow &screen = registry::get<fShow>();
+    screen.tmrWait->stop();
+    screen.picBlack->show();
+    igSwitch->setPixmap(igOff);
+    screen.setAreaWidth(0);
+    screen.setAreaHeight(0);
+    screen.mp().stop();
+}
+
+void fControl::igSOn_Click()
+{
+    igSwitch->setPixmap(igOn);
+    registry::get<fShow>().tmrWait->start();
+}
+
+void fControl::igSVol1_Click()
+{
+    igVolume->setPixmap(igVol1);
+    registry::get<fShow>().mp().setVolume(0);
+}
+
+void fControl::igSVol2_Click()
+{
+    igVolume->setPixmap(igVol2);
+    registry::get<fShow>().mp().setVolume(-400);
+}
+
+void fControl::igSVol3_Click()
+{
+    igVolume->setPixmap(igVol3);
+    registry::get<fShow>().mp().setVolume(-800);
+}
+
+// The panel never keeps the keyboard focus: it goes on to the screen, where it can.
+void fControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    fShow &screen = registry::get<fShow>();
+    if (screen.isVisible())
+        screen.activateWindow();
+}
+
+bool fControl::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        fShow &screen = registry::get<fShow>();
+        if (screen.isVisible())
+            screen.activateWindow();
+    }
+    return QWidget::event(event);
+}
+
+// Alt+F4 on a satellite ends the whole set, as closing the main window does.
+void fControl::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (event->spontaneous())
+        program::end();
+}

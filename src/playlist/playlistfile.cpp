@@ -1,0 +1,125 @@
+// Reading and writing the playlist file.
+#include "playlist/playlistfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace playlistfile {
+
+namespace {
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder big5("windows-950");
+    if (!big5.isValid())
+        big5 = QStringDecoder("Big5");
+    if (big5.isValid())
+        return big5(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// A path that itself holds "#" was written as P#P; finding that shape first lets such a path
+// survive a save, while every other line keeps the plain rule: the text between the first
+// and the second "#".
+QString entryOf(QStringView line)
+{
+    const qsizetype half = line.size() / 2;
+    if (line.size() % 2 == 1 && line.at(half) == u'#' && line.first(half) == line.sliced(half + 1))
+        return line.first(half).toString();
+    const qsizetype first = line.indexOf(u'#');
+    const qsizetype second = line.indexOf(u'#', first + 1);
+    return line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1).toString();
+}
+
+} // namespace
+
+QString path()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/playlist.hpl");
+}
+
+QStringList parse(const QByteArray &bytes)
+{
+    const QString text = decode(bytes);
+    QStringList entries;
+    qsizetype at = 0;
+    bool headerRead = false;
+    while (at < text.size() && entries.size() < maxEntries) {
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(at, end - at);
+        if (end < text.size() && text.at(end) == u'\r')
+            ++end;
+        if (end < text.size() && text.at(end) == u'\n') // LF alone, or the LF of CR LF
+            ++end;
+        at = end;
+        if (!headerRead) {
+            headerRead = true;
+            continue;
+        }
+        if (!line.contains(u'#'))
+            break;
+        entries.append(entryOf(line));
+    }
+    return entries;
+}
+
+QByteArray format(const QStringList &entries)
+{
+    QByteArray bytes = header.toUtf8() + "\r\n";
+    for (const QString &entry : entries) {
+        const QByteArray utf8 = entry.toUtf8();
+        bytes += utf8 + '#' + utf8 + "\r\n";
+    }
+    return bytes;
+}
+
+QStringList read(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file.readAll());
+}
+
+bool write(const QString &filePath, const QStringList &entries, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    for (const QString &entry : entries) {
+        if (entry.contains(u'\r') || entry.contains(u'\n'))
+            return fail(QCoreApplication::translate("playlistfile",
+                                                    "檔名含有換行字元，無法存入播放清單：%1")
+                            .arg(entry.simplified()));
+    }
+    if (entries.size() > maxEntries)
+        return fail(QCoreApplication::translate("playlistfile", "播放清單最多只能有 %1 個檔案。")
+                        .arg(maxEntries));
+
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = format(entries);
+    // On a full disk commit() alone can report success over an emptied file; flush() first
+    // makes the write error show while the old file is still in place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace playlistfile

@@ -1,0 +1,30 @@
+// The playlist file: a header line, then one "path#path" line per entry.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace playlistfile {
+
+inline constexpr int maxEntries = 32767;
+inline const QString header = QStringLiteral("Wayvista 模擬器播放清單");
+
+// Where the program keeps its playlist: beside its executable.
+QString path();
+
+// Bytes that are valid UTF-8 are read as UTF-8, anything else as Big5 (code page 950), so a
+// file written on a Traditional Chinese Windows reads the same. Lines end at CR, CR LF or LF.
+// The first line is the header and is passed over; reading stops at a line without "#", and
+// after the last entry a list can hold.
+QStringList parse(const QByteArray &bytes);
+// UTF-8 without byte-order mark, every line ending in CR LF.
+QByteArray format(const QStringList &entries);
+
+// A missing or unreadable file reads as no entries.
+QStringList read(const QString &filePath);
+// Replaces the file as a whole, so the old one stays intact on every failure; on failure
+// *error (when given) says why, in words for the user.
+bool write(const QString &filePath, const QStringList &entries, QString *error = nullptr);
+
+} // namespace playlistfile

@@ -1,0 +1,185 @@
+// The settings store on SQLite: WAL journal with synchronous=NORMAL, each write its own
+// statement, and a checkpoint at most once a second, so that even a power cut loses at most
+// about a second while a killed process loses nothing that was written.
+#include "playlist/settingsstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr char schema[] =
+    "CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL, section TEXT NOT NULL, "
+    "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) "
+    "WITHOUT ROWID";
+
+bool bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool isCorrupt(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+} // namespace
+
+SettingsStore &SettingsStore::instance()
+{
+    static SettingsStore store(defaultPath());
+    return store;
+}
+
+QString SettingsStore::defaultPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/Quillmere/settings.sqlite3");
+}
+
+SettingsStore::SettingsStore(const QString &databasePath) : m_path(databasePath) {}
+
+SettingsStore::~SettingsStore()
+{
+    close();
+}
+
+void SettingsStore::close()
+{
+    sqlite3_finalize(m_select);
+    sqlite3_finalize(m_upsert);
+    m_select = m_upsert = nullptr;
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+// A store we cannot read is kept for whoever wants to look into it, never overwritten.
+void SettingsStore::moveAside(const char *reason)
+{
+    close();
+    const QString aside = m_path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (QFile::rename(m_path, aside)) {
+        QFile::remove(m_path + QStringLiteral("-wal"));
+        QFile::remove(m_path + QStringLiteral("-shm"));
+        qWarning("kadrix: the settings store could not be read (%s); it was moved to %s and "
+                 "the program starts with default settings",
+                 reason, qPrintable(aside));
+    }
+}
+
+// Opens lazily and again after a failure, so a store that became writable (space freed, a
+// folder's rights restored) is used again without a restart.
+bool SettingsStore::open()
+{
+    if (m_db)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                     | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, 200);
+            rc = sqlite3_exec(m_db,
+                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                              "PRAGMA wal_autocheckpoint=0;",
+                              nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(m_db,
+                                    "SELECT value FROM settings WHERE application=?1 AND "
+                                    "section=?2 AND key=?3",
+                                    -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(m_db,
+                                    "INSERT INTO settings(application, section, key, value) "
+                                    "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(application, section, "
+                                    "key) DO UPDATE SET value=excluded.value",
+                                    -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
+        if (rc == SQLITE_OK)
+            return true;
+
+        const QByteArray message = m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray();
+        if (attempt == 0 && isCorrupt(rc)) {
+            moveAside(message.constData());
+            continue;
+        }
+        qWarning("kadrix: the settings store %s cannot be opened: %s", qPrintable(m_path),
+                 message.constData());
+        close();
+        return false;
+    }
+    return false;
+}
+
+QString SettingsStore::read(const QString &application, const QString &section,
+                            const QString &key, const QString &defaultText)
+{
+    if (!open())
+        return defaultText;
+    QString result = defaultText;
+    if (bindText(m_select, 1, application) && bindText(m_select, 2, section)
+        && bindText(m_select, 3, key)) {
+        const int rc = sqlite3_step(m_select);
+        if (rc == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_select, 0));
+            result = QString::fromUtf8(text, sqlite3_column_bytes(m_select, 0));
+        } else if (isCorrupt(rc)) {
+            sqlite3_reset(m_select);
+            moveAside(sqlite3_errstr(rc));
+            return defaultText;
+        }
+    }
+    sqlite3_reset(m_select);
+    sqlite3_clear_bindings(m_select);
+    return result;
+}
+
+bool SettingsStore::write(const QString &application, const QString &section,
+                          const QString &key, const QString &text)
+{
+    if (!open())
+        return false;
+    int rc = SQLITE_ERROR;
+    if (bindText(m_upsert, 1, application) && bindText(m_upsert, 2, section)
+        && bindText(m_upsert, 3, key) && bindText(m_upsert, 4, text))
+        rc = sqlite3_step(m_upsert);
+    sqlite3_reset(m_upsert);
+    sqlite3_clear_bindings(m_upsert);
+    if (rc != SQLITE_DONE) {
+        if (isCorrupt(rc))
+            moveAside(sqlite3_errstr(rc));
+        else if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_READONLY
+                 || (rc & 0xff) == SQLITE_CANTOPEN)
+            close(); // reopen at the next write, which may find the fault gone
+        return false;
+    }
+    checkpointNowAndThen();
+    return true;
+}
+
+void SettingsStore::checkpointNowAndThen()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastCheckpointMs < 1000)
+        return;
+    m_lastCheckpointMs = now;
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}

@@ -1,0 +1,52 @@
+// The per-user store of text values addressed by application, section and key. Every write
+// is durable against any end of the process once it returns; a failed write keeps the old value.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SettingsStore
+{
+public:
+    // The one store of the program, at $XDG_CONFIG_HOME/Quillmere/settings.sqlite3.
+    static SettingsStore &instance();
+
+    explicit SettingsStore(const QString &databasePath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // The stored text, or the default when the key is absent or the store cannot be read.
+    QString read(const QString &application, const QString &section, const QString &key,
+                 const QString &defaultText = QStringLiteral("0"));
+    bool write(const QString &application, const QString &section, const QString &key,
+               const QString &text);
+
+    QString path() const { return m_path; }
+
+    static QString defaultPath();
+
+private:
+    bool open();
+    void close();
+    void moveAside(const char *reason);
+    void checkpointNowAndThen();
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_select = nullptr;
+    sqlite3_stmt *m_upsert = nullptr;
+    qint64 m_lastCheckpointMs = 0;
+};
+
+// The program's own application and section names.
+namespace storekeys {
+inline const QString application = QStringLiteral("Quillmere");
+inline const QString section = QStringLiteral("kadrix.exe");
+inline const QString lastIndex = QStringLiteral("LastIndex");
+inline const QString lastPos = QStringLiteral("LastPos");
+inline const QString autoPlay = QStringLiteral("AutoPlay");
+} // namespace storekeys

@@ -1,0 +1,163 @@
+// The screen window and its two timers.
+#include "screen/fshow.h"
+
+#include "app/program.h"
+#include "app/registry.h"
+#include "app/twips.h"
+#include "controller/fcontrol.h"
+#include "playlist/numbertext.h"
+#include "playlist/settingsstore.h"
+#include "screen/player/mpvplayer.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+fShow::PlayerFactory &playerFactory()
+{
+    static fShow::PlayerFactory factory;
+    return factory;
+}
+
+// Tenths of a second, a value halfway between two tenths going to the even one.
+double tenths(double seconds)
+{
+    return std::nearbyint(seconds * 10.0);
+}
+
+} // namespace
+
+void fShow::setPlayerFactory(PlayerFactory factory)
+{
+    playerFactory() = std::move(factory);
+}
+
+fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setWindowTitle(QStringLiteral("螢幕"));
+    setFixedSize(twips::toPixels(5760), twips::toPixels(5205));
+    m_bezel = program::picture(QStringLiteral("bezel.png"));
+
+    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>();
+    QWidget *area = m_player->area();
+    area->setParent(this);
+    area->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4635),
+                      twips::toPixels(3435));
+    area->show();
+
+    picBlack = new QWidget(this);
+    picBlack->setObjectName(QStringLiteral("picBlack"));
+    picBlack->setAutoFillBackground(true);
+    QPalette black = picBlack->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    picBlack->setPalette(black);
+    picBlack->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4590),
+                          twips::toPixels(3390));
+    picBlack->raise();
+    picBlack->hide();
+
+    tmrWait = new QTimer(this);
+    tmrWait->setInterval(2000);
+    connect(tmrWait, &QTimer::timeout, this, &fShow::tmrWait_Timer);
+
+    tmrCheckPos = new QTimer(this);
+    tmrCheckPos->setInterval(100);
+    connect(tmrCheckPos, &QTimer::timeout, this, &fShow::tmrCheckPos_Timer);
+    tmrCheckPos->start();
+}
+
+// The player goes first, while the area widget it paints into still exists.
+fShow::~fShow()
+{
+    m_player.reset();
+}
+
+void fShow::setAreaWidth(float value)
+{
+    QWidget *area = m_player->area();
+    area->resize(twips::toPixels(value), area->height());
+}
+
+void fShow::setAreaHeight(float value)
+{
+    QWidget *area = m_player->area();
+    area->resize(area->width(), twips::toPixels(value));
+}
+
+float fShow::areaWidth() const
+{
+    return twips::fromPixels(m_player->area()->width());
+}
+
+float fShow::areaHeight() const
+{
+    return twips::fromPixels(m_player->area()->height());
+}
+
+// Every step is tried whatever the one before did: a failing play still lights the screen,
+// and the timer is stopped in every case.
+void fShow::tmrWait_Timer()
+{
+    m_player->play();
+    setAreaWidth(4635);
+    setAreaHeight(3435);
+    picBlack->hide();
+    tmrWait->stop();
+}
+
+void fShow::tmrCheckPos_Timer()
+{
+    fControl &control = registry::get<fControl>();
+    // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
+    // skipped, and the next tick writes again.
+    storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(control.NowIndex), m_storedIndex);
+    const std::optional<double> stored = m_player->position();
+    if (!stored)
+        return;
+    storeIfChanged(storekeys::lastPos, numbertext::fromDouble(*stored), m_storedPos);
+
+    const std::optional<double> position = m_player->position();
+    if (!position)
+        return;
+    const std::optional<double> length = m_player->length();
+    if (!length)
+        return;
+    if (tenths(*position) != tenths(*length))
+        return;
+
+    const int count = control.lstFile.count();
+    if (count == 0)
+        return;
+    int next = int(control.NowIndex) + 1;
+    if (next >= count)
+        next = 0;
+    control.NowIndex = static_cast<qint16>(next);
+    m_player->setFile(control.lstFile.text(control.NowIndex));
+}
+
+// The stored value is already durable, so writing the same text again would change nothing.
+void fShow::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
+{
+    if (text == lastStored)
+        return;
+    if (SettingsStore::instance().write(storekeys::application, storekeys::section, key, text))
+        lastStored = text;
+}
+
+void fShow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(192, 192, 192));
+    painter.drawPixmap(0, 0, m_bezel);
+}
+
+// Alt+F4 on a satellite ends the whole set, as closing the main window does.
+void fShow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (event->spontaneous())
+        program::end();
+}

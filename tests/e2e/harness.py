@@ -1,0 +1,304 @@
+"""Drives the built program as a user would: its own Xvfb with a window manager, a copy of the
+program in a fresh folder, the settings store in a fresh XDG_CONFIG_HOME, real clicks and keys
+through xdotool, and screenshots to see what the screen shows."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+TWIPS_PER_PIXEL = 15
+HEADER = "Wayvista 模擬器播放清單"
+APP, SECTION = "Quillmere", "kadrix.exe"
+
+
+def run(*args, env=None, check=True, timeout=30):
+    return subprocess.run(args, env=env, check=check, timeout=timeout,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def ffmpeg(*args):
+    run("ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args, timeout=120)
+
+
+def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True):
+    """A clip of one solid colour, with a sine tone when sound is asked for."""
+    args = ["-f", "lavfi", "-i", f"color=c={colour}:s={size}:r={rate}:d={seconds}"]
+    if sound:
+        args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}"]
+    args += ["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"]
+    if sound:
+        args += ["-c:a", "aac", "-shortest"]
+    ffmpeg(*args, path)
+    return path
+
+
+class Session:
+    """One run of the program in its own display, folder and store."""
+
+    def __init__(self, binary, playlist=None, store=None):
+        self.binary = os.path.abspath(binary)
+        self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
+        os.chmod(self.tmp, 0o755)
+        self.appdir = os.path.join(self.tmp, "app")
+        self.config = os.path.join(self.tmp, "config")
+        self.media = os.path.join(self.tmp, "media")
+        for d in (self.appdir, self.config, self.media):
+            os.makedirs(d)
+        self.exe = os.path.join(self.appdir, "kadrix")
+        shutil.copy2(self.binary, self.exe)
+        self.store_path = os.path.join(self.config, "Quillmere", "settings.sqlite3")
+        self.proc = None
+        self.xvfb = None
+        self.wm = None
+        self.display = None
+        self._start_display()
+        if playlist is not None:
+            self.write_playlist(playlist)
+        for key, value in (store or {}).items():
+            self.store_set(key, value)
+
+    # --- display -------------------------------------------------------------------------
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
+            self.env.pop(var, None)
+        self.env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config, LANG="C.UTF-8",
+                        XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # openbox is ready once it has set the supporting-WM check on the root window.
+        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout,
+                      10, "the window manager")
+
+    def x(self, *args, check=True, timeout=30):
+        return run(*args, env=self.env, check=check, timeout=timeout)
+
+    # --- the program ---------------------------------------------------------------------
+    def start(self, wait=True):
+        self.log = open(os.path.join(self.tmp, "kadrix.log"), "w")
+        self.proc = subprocess.Popen([self.exe], cwd=self.tmp, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        if wait:
+            self.menu = self.window("Velmora")
+            self.panel = self.window("控制器")
+            self.screen = self.window("螢幕")
+            time.sleep(0.5)
+        return self.proc
+
+    def wait_exit(self, timeout=5):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill9(self):
+        if self.proc and self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGKILL)
+            self.proc.wait(timeout=10)
+
+    def output(self):
+        with open(os.path.join(self.tmp, "kadrix.log")) as f:
+            return f.read()
+
+    def close(self):
+        self.kill9()
+        for p in (self.wm, self.xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- waiting -------------------------------------------------------------------------
+    @staticmethod
+    def wait_for(predicate, timeout, what):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+    # --- windows -------------------------------------------------------------------------
+    def client_windows(self):
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST", check=False).stdout
+        if "#" not in out:
+            return []
+        return [w.strip() for w in out.split("#", 1)[1].split(",") if w.strip()]
+
+    def caption(self, wid):
+        out = self.x("xprop", "-id", wid, "_NET_WM_NAME", check=False).stdout
+        if "=" not in out:
+            return None
+        value = out.split("=", 1)[1].strip()
+        if value.startswith('"') and value.endswith('"'):
+            value = value[1:-1].encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+        return value
+
+    def find_window(self, caption):
+        for wid in self.client_windows():
+            if self.caption(wid) == caption:
+                return wid
+        return None
+
+    def window(self, caption, timeout=15):
+        """The id of the program's window with this caption, found by _NET_WM_NAME."""
+        return self.wait_for(lambda: self.find_window(caption), timeout, f"the window {caption!r}")
+
+    def is_viewable(self, wid):
+        out = self.x("xwininfo", "-id", wid, check=False).stdout
+        return "Map State: IsViewable" in out
+
+    def geometry(self, wid):
+        """Client area: absolute x, y, width, height in pixels."""
+        out = self.x("xwininfo", "-id", wid).stdout
+        vals = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    vals[key] = int(line.split(":")[1])
+        return (vals["Absolute upper-left X"], vals["Absolute upper-left Y"], vals["Width"], vals["Height"])
+
+    def frame_extents(self, wid):
+        out = self.x("xprop", "-id", wid, "_NET_FRAME_EXTENTS", check=False).stdout
+        if "=" not in out:
+            return (0, 0, 0, 0)
+        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+        return (left, right, top, bottom)
+
+    def frame_geometry(self, wid):
+        """Outer frame as the window manager draws it: x, y, width, height in pixels."""
+        x, y, w, h = self.geometry(wid)
+        left, right, top, bottom = self.frame_extents(wid)
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    # --- input ---------------------------------------------------------------------------
+    def click(self, wid, x, y, button=1):
+        """A click at a point in pixels inside the window's client area."""
+        wx, wy, _, _ = self.geometry(wid)
+        self.x("xdotool", "mousemove", "--sync", str(wx + x), str(wy + y))
+        time.sleep(0.05)
+        self.x("xdotool", "click", str(button))
+
+    def click_twips(self, wid, x_twips, y_twips):
+        self.click(wid, round(x_twips / TWIPS_PER_PIXEL), round(y_twips / TWIPS_PER_PIXEL))
+
+    def click_centre_twips(self, wid, left, top, width, height):
+        self.click_twips(wid, left + width / 2, top + height / 2)
+
+    def key(self, *keys, wid=None):
+        args = ["xdotool", "key"]
+        if wid:
+            args += ["--window", wid]
+        self.x(*args, "--delay", "80", *keys)
+
+    def activate(self, wid):
+        self.x("xdotool", "windowactivate", "--sync", wid, check=False)
+
+    # --- what the screen shows -----------------------------------------------------------
+    def screenshot(self, path=None):
+        path = path or os.path.join(self.tmp, f"shot-{time.time():.3f}.png")
+        self.x("import", "-window", "root", path)
+        return path
+
+    def mean(self, wid, x, y, w, h, shot=None):
+        """Mean red, green and blue (0..255) of a rectangle in pixels of the window's client area."""
+        shot = shot or self.screenshot()
+        wx, wy, _, _ = self.geometry(wid)
+        out = self.x("convert", shot, "-crop", f"{w}x{h}+{wx + x}+{wy + y}", "+repage",
+                     "-format", "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]", "info:").stdout
+        return tuple(float(v) for v in out.split())
+
+    def brightness(self, wid, x, y, w, h, shot=None):
+        return sum(self.mean(wid, x, y, w, h, shot)) / 3
+
+    def player_area_colour(self):
+        """Mean colour of the middle of the screen's player area."""
+        return self.mean(self.screen, 40 + 60, 50 + 50, 309 - 120, 229 - 100)
+
+    # --- files ---------------------------------------------------------------------------
+    @property
+    def playlist_path(self):
+        return os.path.join(self.appdir, "playlist.hpl")
+
+    def write_playlist(self, entries):
+        data = HEADER + "\r\n" + "".join(f"{e}#{e}\r\n" for e in entries)
+        with open(self.playlist_path, "wb") as f:
+            f.write(data.encode("utf-8"))
+
+    def playlist_bytes(self):
+        try:
+            with open(self.playlist_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def clip(self, name, **kwargs):
+        return make_clip(os.path.join(self.media, name), **kwargs)
+
+    # --- the settings store --------------------------------------------------------------
+    def _sql(self, statement):
+        os.makedirs(os.path.dirname(self.store_path), exist_ok=True)
+        return self.x("sqlite3", "-cmd", ".timeout 2000", self.store_path, statement).stdout
+
+    def _ensure_table(self):
+        self._sql("CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL, section TEXT NOT NULL, "
+                  "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) WITHOUT ROWID;")
+
+    def store_set(self, key, value):
+        self._ensure_table()
+        v = str(value).replace("'", "''")
+        self._sql(f"INSERT OR REPLACE INTO settings VALUES('{APP}','{SECTION}','{key}','{v}');")
+
+    def store_get(self, key):
+        if not os.path.exists(self.store_path):
+            return None
+        out = self.x("sqlite3", "-cmd", ".timeout 2000", self.store_path,
+                     f"SELECT value FROM settings WHERE application='{APP}' AND section='{SECTION}' AND key='{key}';",
+                     check=False).stdout
+        return out.rstrip("\n") if out else None
+
+
+class E2ETest(unittest.TestCase):
+    """Base for end-to-end tests: the program binary is the first command-line argument."""
+
+    binary = None
+
+    def session(self, **kwargs):
+        s = Session(self.binary, **kwargs)
+        self.addCleanup(s.close)
+        return s
+
+
+def main():
+    import sys
+    E2ETest.binary = sys.argv.pop(1)
+    unittest.main(verbosity=2)

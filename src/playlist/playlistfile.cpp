@@ -37,10 +37,23 @@ QString entryOf(QStringView line)
     return line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1).toString();
 }
 
+QString &overriddenPath()
+{
+    static QString overridden;
+    return overridden;
+}
+
 } // namespace
+
+void setPath(const QString &filePath)
+{
+    overriddenPath() = filePath;
+}
 
 QString path()
 {
+    if (!overriddenPath().isEmpty())
+        return overriddenPath();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/playlist.hpl");
 }
 

@@ -12,6 +12,9 @@ inline const QString header = QStringLiteral("Wayvista 模擬器播放清單");
 
 // Where the program keeps its playlist: beside its executable.
 QString path();
+// Points the program at another playlist file (tests use a temporary folder); empty restores
+// the usual place.
+void setPath(const QString &filePath);
 
 // Bytes that are valid UTF-8 are read as UTF-8, anything else as Big5 (code page 950), so a
 // file written on a Traditional Chinese Windows reads the same. Lines end at CR, CR LF or LF.

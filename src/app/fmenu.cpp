@@ -56,28 +56,41 @@ void fMenu::Load()
     screen.show();
     twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
     twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
-    twips::setWidth(this, static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
     registry::unload<fSplash>();
 }
 
 void fMenu::setHeight(float value)
 {
     m_height = value;
-    applyHeight();
+    fitToFrame();
 }
 
-void fMenu::applyHeight()
+void fMenu::setWidth(float value)
 {
-    if (m_height <= 0)
-        return;
-    const int frame = frameGeometry().height() - height();
-    const int client = std::max(twips::toPixels(m_height) - frame, menuBar()->sizeHint().height());
-    if (height() != client || minimumHeight() != client || maximumHeight() != client)
-        setFixedHeight(client);
+    m_width = value;
+    fitToFrame();
 }
 
 // The window manager tells the frame's size only after the window is shown, and may change
-// it later (a theme change); each time, the strip is fitted again.
+// it later (a theme change); each time, the outer size is fitted again.
+void fMenu::fitToFrame()
+{
+    if (m_height > 0) {
+        const int frame = frameGeometry().height() - height();
+        const int client =
+            std::max(twips::toPixels(m_height) - frame, menuBar()->sizeHint().height());
+        if (height() != client || minimumHeight() != client || maximumHeight() != client)
+            setFixedHeight(client);
+    }
+    if (m_width > 0) {
+        const int client = std::max(0, twips::toPixels(m_width)
+                                           - (frameGeometry().width() - width()));
+        if (width() != client || minimumWidth() != client || maximumWidth() != client)
+            setFixedWidth(client);
+    }
+}
+
 bool fMenu::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
@@ -86,7 +99,7 @@ bool fMenu::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
-        applyHeight();
+        fitToFrame();
         break;
     default:
         break;

@@ -22,9 +22,10 @@ public:
     QAction *mnuExit = nullptr;
     QAction *mnuAbout = nullptr;
 
-    // Outer height in twips. Never less than the frame and the menu bar need, so that a tall
-    // title bar cannot cut the menu.
+    // Outer size in twips. The height is never less than the frame and the menu bar need, so
+    // that a tall title bar cannot cut the menu.
     void setHeight(float twips);
+    void setWidth(float twips);
 
     void mnuFileSetting_Click();
     void mnuExit_Click();
@@ -36,7 +37,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void applyHeight();
+    void fitToFrame();
 
     float m_height = 0;
+    float m_width = 0;
 };

@@ -158,8 +158,9 @@ class Session:
         if "=" not in out:
             return None
         value = out.split("=", 1)[1].strip()
+        # Under a UTF-8 locale xprop prints the caption as it is, quoted.
         if value.startswith('"') and value.endswith('"'):
-            value = value[1:-1].encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+            value = value[1:-1].replace('\\"', '"')
         return value
 
     def find_window(self, caption):

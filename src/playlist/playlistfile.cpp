@@ -2,9 +2,18 @@
 #include "playlist/playlistfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <unistd.h>
+
+// The folder the build installs the program to (CMake's bindir).
+#ifndef KADRIX_INSTALLED_BINDIR
+#define KADRIX_INSTALLED_BINDIR ""
+#endif
 
 namespace playlistfile {
 
@@ -50,11 +59,35 @@ void setPath(const QString &filePath)
     overriddenPath() = filePath;
 }
 
+QString pathFor(const Place &place)
+{
+    const QString name = QStringLiteral("/playlist.hpl");
+    // Root may write anywhere, so the folder the program was installed to never counts as the
+    // user's own, or a run by root would leave a playlist among the system's programs.
+    if (place.exeDirWritable && !place.exeDirInstalled)
+        return place.exeDir + name;
+    QString dataHome = place.xdgDataHome;
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = place.home + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/Quillmere") + name;
+}
+
 QString path()
 {
     if (!overriddenPath().isEmpty())
         return overriddenPath();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/playlist.hpl");
+    Place place;
+    place.exeDir = QCoreApplication::applicationDirPath();
+    place.exeDirWritable = ::access(QFile::encodeName(place.exeDir).constData(), W_OK) == 0;
+    const QString installed = QStringLiteral(KADRIX_INSTALLED_BINDIR);
+    place.exeDirInstalled = !installed.isEmpty()
+                            && QFileInfo(installed).canonicalFilePath()
+                                   == QFileInfo(place.exeDir).canonicalFilePath();
+    place.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    place.home = QDir::homePath();
+    const QString file = pathFor(place);
+    QDir().mkpath(QFileInfo(file).path()); // a failure here shows when the save fails
+    return file;
 }
 
 QStringList parse(const QByteArray &bytes)

@@ -10,8 +10,21 @@ namespace playlistfile {
 inline constexpr int maxEntries = 32767;
 inline const QString header = QStringLiteral("Wayvista 模擬器播放清單");
 
-// Where the program keeps its playlist: beside its executable.
+// Where the program keeps its playlist: beside its executable when that folder is the user's
+// own (a copy of the program in a folder of theirs), otherwise in the per-user data folder,
+// which is made on first need so that a save there can succeed.
 QString path();
+// What path() looks at on the machine.
+struct Place
+{
+    QString exeDir;
+    bool exeDirWritable = false;  // by this user, as access(W_OK) says
+    bool exeDirInstalled = false; // the folder the build installs the program to
+    QString xdgDataHome;          // $XDG_DATA_HOME as it stands, maybe empty or relative
+    QString home;
+};
+// The rule of path(), without looking at the machine.
+QString pathFor(const Place &place);
 // Points the program at another playlist file (tests use a temporary folder); empty restores
 // the usual place.
 void setPath(const QString &filePath);

@@ -1,0 +1,64 @@
+// A drag source for the end-to-end tests: a small window that, when the mouse is pressed in
+// it, starts a real drag carrying the files named on its command line as text/uri-list, the
+// way a file manager does. It prints the action the target chose and exits when the drag ends.
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(const QList<QUrl> &urls) : m_urls(urls)
+    {
+        setWindowTitle(QStringLiteral("dragsource"));
+        resize(120, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(40, 120, 200));
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        auto *data = new QMimeData;
+        data->setUrls(m_urls);
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        std::printf("%s\n", action == Qt::CopyAction   ? "copy"
+                            : action == Qt::MoveAction ? "move"
+                            : action == Qt::LinkAction ? "link"
+                                                       : "ignore");
+        std::fflush(stdout);
+        QApplication::quit();
+    }
+
+private:
+    QList<QUrl> m_urls;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QList<QUrl> urls;
+    for (const QString &arg : QApplication::arguments().mid(1))
+        urls << QUrl::fromLocalFile(QFileInfo(arg).absoluteFilePath());
+    DragSource source(urls);
+    source.move(0, 0);
+    source.show();
+    return QApplication::exec();
+}

@@ -1,13 +1,322 @@
 // The file settings dialog.
 #include "playlist/fsetting.h"
 
+#include "app/registry.h"
 #include "app/twips.h"
+#include "controller/fcontrol.h"
+#include "playlist/listops.h"
+#include "playlist/numbertext.h"
+#include "playlist/playlistfile.h"
+#include "playlist/settingsstore.h"
+#include "screen/fshow.h"
+#include "screen/player/player.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <utility>
+
+namespace {
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The hourglass while OK saves; every way out of OK gives the pointer back.
+class WaitPointer
+{
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { restore(); }
+    WaitPointer(const WaitPointer &) = delete;
+    WaitPointer &operator=(const WaitPointer &) = delete;
+    void restore()
+    {
+        if (std::exchange(m_shown, false))
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_shown = true;
+};
+
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
 
 fSetting::fSetting(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("檔案設定"));
     setFixedSize(twips::toPixels(5385), twips::toPixels(4125));
+    setSizeGripEnabled(false);
+
+    fraFile = new QGroupBox(QStringLiteral("檔案"), this);
+    fraFile->setObjectName(QStringLiteral("fraFile"));
+    place(fraFile, 75, 75, 5190, 3165);
+
+    lbl = new QLabel(QStringLiteral("每次均重播這些檔案："), fraFile);
+    lbl->setObjectName(QStringLiteral("lbl"));
+    lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(lbl, 150, 300, 1890, 165);
+
+    lstFile = new QListWidget(fraFile);
+    lstFile->setObjectName(QStringLiteral("lstFile"));
+    lstFile->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstFile->setSortingEnabled(false);
+    lstFile->setUniformItemSizes(true);
+    // Files arrive only by dropping; the list's own item dragging stays off.
+    lstFile->setDragDropMode(QAbstractItemView::NoDragDrop);
+    lstFile->viewport()->setAcceptDrops(true);
+    lstFile->viewport()->installEventFilter(this);
+    place(lstFile, 150, 525, 4890, 2040);
+
+    Label1 = new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    place(Label1, 225, 2625, 2415, 390);
+
+    cmdUp = button(fraFile, "cmdUp", QStringLiteral("移上"));
+    place(cmdUp, 2775, 2625, 690, 315);
+    cmdDown = button(fraFile, "cmdDown", QStringLiteral("移下"));
+    place(cmdDown, 3525, 2625, 690, 315);
+    cmdKill = button(fraFile, "cmdKill", QStringLiteral("刪除"));
+    place(cmdKill, 4275, 2625, 690, 315);
+
+    chkAutoPlay = new QCheckBox(QStringLiteral("啟動程式時，自動播放檔案。"), this);
+    chkAutoPlay->setObjectName(QStringLiteral("chkAutoPlay"));
+    place(chkAutoPlay, 150, 3375, 3465, 240);
+
+    cmdOK = button(this, "cmdOK", QStringLiteral("確定"));
+    place(cmdOK, 2925, 3750, 1140, 315);
+    cmdOK->setDefault(true);
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
+    place(cmdCancel, 4125, 3750, 1140, 315);
+
+    setTabOrder(lstFile, cmdUp);
+    setTabOrder(cmdUp, cmdDown);
+    setTabOrder(cmdDown, cmdKill);
+    setTabOrder(cmdKill, chkAutoPlay);
+    setTabOrder(chkAutoPlay, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    lstFile->setFocus();
+
+    connect(cmdUp, &QPushButton::clicked, this, &fSetting::cmdUp_Click);
+    connect(cmdDown, &QPushButton::clicked, this, &fSetting::cmdDown_Click);
+    connect(cmdKill, &QPushButton::clicked, this, &fSetting::cmdKill_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &fSetting::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &fSetting::cmdCancel_Click);
+    // Grayed only ever comes from the store; once the user clicks, the box is a plain
+    // checked-or-unchecked one again, so the user never chooses a value the store does not keep.
+    connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay, [this] { chkAutoPlay->setTristate(false); });
 }
 
-void fSetting::Load() {}
+// The list is read even when the stored flag is no value the box knows: the box then stays
+// unchecked, and the user still sees and can save the playlist.
+void fSetting::Load()
+{
+    const QString stored = SettingsStore::instance().read(storekeys::application,
+                                                          storekeys::section, storekeys::autoPlay);
+    if (const std::optional<qint16> value = numbertext::toInt16(stored)) {
+        switch (*value) {
+        case 0:
+            chkAutoPlay->setCheckState(Qt::Unchecked);
+            break;
+        case 1:
+            chkAutoPlay->setCheckState(Qt::Checked);
+            break;
+        case 2:
+            chkAutoPlay->setTristate(true);
+            chkAutoPlay->setCheckState(Qt::PartiallyChecked);
+            break;
+        default:
+            break;
+        }
+    }
+    lstFile->clear();
+    lstFile->addItems(playlistfile::read(playlistfile::path()));
+}
+
+QStringList fSetting::entries() const
+{
+    QStringList list;
+    list.reserve(lstFile->count());
+    for (int i = 0; i < lstFile->count(); ++i)
+        list << lstFile->item(i)->text();
+    return list;
+}
+
+// The current row alone is no selection: the list makes its first row current when it gets
+// the focus, without selecting it.
+int fSetting::selectedIndex() const
+{
+    const QList<QListWidgetItem *> selected = lstFile->selectedItems();
+    return selected.isEmpty() ? -1 : lstFile->row(selected.first());
+}
+
+bool fSetting::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstFile->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            // Only the formats are looked at here; the file list itself is fetched on the drop.
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->mimeData() && drag->mimeData()->hasUrls()) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop:
+            lstFile_OLEDragDrop(static_cast<QDropEvent *>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The dropped files are only read as names: the drop is always a copy, so no source ever
+// moves or deletes them.
+void fSetting::lstFile_OLEDragDrop(QDropEvent *event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const int room = std::max(0, playlistfile::maxEntries - lstFile->count());
+    const int added = std::min<int>(room, int(paths.size()));
+    lstFile->addItems(paths.first(added));
+    if (added < paths.size())
+        tellListFull(int(paths.size()), added);
+}
+
+// Told once the drop has finished, so the source of the drag is not kept waiting on the box.
+void fSetting::tellListFull(int offered, int added)
+{
+    const QString text = QStringLiteral("播放清單最多只能有 %1 個檔案。拖入的 %2 個檔案中，只加入了 %3 個。")
+                             .arg(playlistfile::maxEntries)
+                             .arg(offered)
+                             .arg(added);
+    QTimer::singleShot(0, this, [this, text] {
+        QMessageBox::information(this, windowTitle(), text);
+    });
+}
+
+void fSetting::cmdUp_Click()
+{
+    QStringList list = entries();
+    const int from = selectedIndex();
+    showMove(list, from, listops::moveUp(list, from));
+}
+
+void fSetting::cmdDown_Click()
+{
+    QStringList list = entries();
+    const int from = selectedIndex();
+    showMove(list, from, listops::moveDown(list, from));
+}
+
+void fSetting::showMove(const QStringList &moved, int from, int to)
+{
+    if (from == to)
+        return;
+    lstFile->item(from)->setText(moved.at(from));
+    lstFile->item(to)->setText(moved.at(to));
+    lstFile->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+}
+
+void fSetting::cmdKill_Click()
+{
+    QStringList list = entries();
+    const int selected = selectedIndex();
+    if (listops::remove(list, selected) == selected)
+        return;
+    delete lstFile->takeItem(selected);
+    lstFile->selectionModel()->clear();
+}
+
+// The controller takes its list from the file just written, never from this dialog, so it
+// holds exactly what the next start will read. When the file cannot be written nothing else
+// is touched and the dialog stays open, so the user loses no edit and can try again.
+void fSetting::cmdOK_Click()
+{
+    WaitPointer wait;
+    QString why;
+    if (!playlistfile::write(playlistfile::path(), entries(), &why)) {
+        wait.restore();
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("無法儲存播放清單：%1\n\n原來的播放清單沒有改變。"
+                                            "請修正後再按「確定」，或按「取消」放棄這些變更。")
+                                 .arg(why));
+        return;
+    }
+    // A grayed box came from the store and was left alone; it does not ask for auto-play.
+    const QString autoPlay = chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1")
+                                                                      : QStringLiteral("0");
+    if (!SettingsStore::instance().write(storekeys::application, storekeys::section,
+                                         storekeys::autoPlay, autoPlay))
+        qWarning("fSetting: the auto-play flag could not be stored");
+
+    fControl &control = registry::get<fControl>();
+    control.LoadList();
+    control.NowIndex = 0;
+    fShow &screen = registry::get<fShow>();
+    // Each step is tried whatever the one before did: an empty playlist fails the file and
+    // must still leave the player stopped at the start behind the black cover.
+    Player &player = screen.mp();
+    player.setFile(control.lstFile.text(0));
+    player.stop();
+    player.setPosition(0.0);
+    screen.picBlack->show();
+    wait.restore();
+    accept();
+}
+
+void fSetting::cmdCancel_Click()
+{
+    reject();
+}
+
+// The window manager places the dialog as it places any new window; a plain dialog would
+// centre itself over its parent instead.
+void fSetting::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -163,22 +164,27 @@ void fControl::igSVol3_Click()
     registry::get<fShow>().mp().setVolume(-800);
 }
 
-// The panel never keeps the keyboard focus: it goes on to the screen, where it can.
-void fControl::focusInEvent(QFocusEvent *event)
+// The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus
+// change never makes the screen (it may come while the program is being torn down).
+void fControl::passFocusToScreen()
 {
-    QWidget::focusInEvent(event);
+    if (!registry::isLoaded<fShow>())
+        return;
     fShow &screen = registry::get<fShow>();
     if (screen.isVisible())
         screen.activateWindow();
 }
 
+void fControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    passFocusToScreen();
+}
+
 bool fControl::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate) {
-        fShow &screen = registry::get<fShow>();
-        if (screen.isVisible())
-            screen.activateWindow();
-    }
+    if (event->type() == QEvent::WindowActivate)
+        passFocusToScreen();
     return QWidget::event(event);
 }
 

@@ -44,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void passFocusToScreen();
     QWidget *hotSpot(const char *name, int left, int top, int width, int height,
                      void (fControl::*onClick)());
 };

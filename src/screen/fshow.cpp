@@ -131,20 +131,28 @@ void fShow::tmrCheckPos_Timer()
     const int count = control.lstFile.count();
     if (count == 0)
         return;
+    // A stored index below the list (an edited store) would otherwise walk up through
+    // entries that do not exist, one tick each, before reaching the first.
     int next = int(control.NowIndex) + 1;
-    if (next >= count)
+    if (next >= count || next < 0)
         next = 0;
     control.NowIndex = static_cast<qint16>(next);
     m_player->setFile(control.lstFile.text(control.NowIndex));
 }
 
 // The stored value is already durable, so writing the same text again would change nothing.
+// A failed write may mean the store was moved aside or reopened, so after one nothing that
+// was stored before is taken as still there: both keys are written afresh.
 void fShow::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
 {
     if (text == lastStored)
         return;
-    if (SettingsStore::instance().write(storekeys::application, storekeys::section, key, text))
+    if (SettingsStore::instance().write(storekeys::application, storekeys::section, key, text)) {
         lastStored = text;
+    } else {
+        m_storedIndex.clear();
+        m_storedPos.clear();
+    }
 }
 
 void fShow::paintEvent(QPaintEvent *)

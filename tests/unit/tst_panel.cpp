@@ -1,0 +1,267 @@
+// The panel over a recording player: what each sequence of clicks on the switch and the knob
+// leaves of the set, and what the start-up makes of the stored texts and the playlist.
+#include "app/twips.h"
+#include "setfixture.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+#include <QtTest>
+
+using setfixture::player;
+
+namespace {
+
+// Where a user clicks, in twips on the panel: the hot spots' centres, the 關 glyph above the
+// rocker and the middle of the knob, which no hot spot covers.
+QPoint at(float left, float top)
+{
+    return QPoint(twips::toPixels(left), twips::toPixels(top));
+}
+
+const QMap<QString, QPoint> &places()
+{
+    static const QMap<QString, QPoint> map{
+        {"on", at(525 + 195, 1875 + 157)},      {"off", at(525 + 195, 1575 + 157)},
+        {"vol1", at(4050 + 157, 2100 + 232)},   {"vol2", at(3600 + 157, 2250 + 232)},
+        {"vol3", at(3150 + 157, 2100 + 232)},   {"glyph", at(450 + 285, 900 + 150)},
+        {"knob", at(2925 + 847, 900 + 1080)},
+    };
+    return map;
+}
+
+// A click where a user would make it: on whatever takes the mouse at that point of the panel.
+void clickPanel(fControl &control, const QPoint &point)
+{
+    QWidget *target = control.childAt(point);
+    if (!target)
+        target = &control;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&control, point));
+}
+
+QString switchShows(const fControl &control)
+{
+    const qint64 key = control.igSwitch->pixmap().cacheKey();
+    return key == control.igOn.cacheKey() ? QStringLiteral("on")
+        : key == control.igOff.cacheKey() ? QStringLiteral("off")
+                                          : QStringLiteral("other");
+}
+
+QString knobShows(const fControl &control)
+{
+    const qint64 key = control.igVolume->pixmap().cacheKey();
+    return key == control.igVol1.cacheKey() ? QStringLiteral("high")
+        : key == control.igVol2.cacheKey() ? QStringLiteral("middle")
+        : key == control.igVol3.cacheKey() ? QStringLiteral("low")
+                                           : QStringLiteral("other");
+}
+
+} // namespace
+
+class TestPanel : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    static fControl &startShown(const std::optional<QStringList> &entries,
+                                const QMap<QString, QString> &stored = {})
+    {
+        if (!setfixture::reset(entries, stored))
+            qFatal("the test's store or playlist cannot be written");
+        fControl &control = registry::get<fControl>();
+        control.show();
+        registry::get<fShow>().show();
+        return control;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QLocale::setDefault(QLocale::c());
+        setfixture::prepare(m_dir);
+    }
+    void cleanup()
+    {
+        setfixture::dropWindows();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // "warm" is the warm-up timer firing; "settings" is the File settings command, which
+    // switches off before its dialog opens.
+    void switchAndKnob_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("switchPicture");
+        QTest::addColumn<bool>("warming");
+        QTest::addColumn<bool>("black");
+        QTest::addColumn<bool>("fullArea");
+        QTest::addColumn<QString>("knob");
+        QTest::addColumn<QStringList>("calls");
+
+        using L = QStringList;
+        QTest::newRow("off at start") << L{} << "off" << false << true << false << "high" << L{};
+        QTest::newRow("on: warming up") << L{"on"} << "on" << true << true << false << "high" << L{};
+        QTest::newRow("on, off within the warm-up never plays")
+            << L{"on", "off"} << "off" << false << true << false << "high" << L{"stop"};
+        QTest::newRow("on, warm-up ends: playing")
+            << L{"on", "warm"} << "on" << false << false << true << "high" << L{"play"};
+        QTest::newRow("on while warming up keeps warming")
+            << L{"on", "on"} << "on" << true << true << false << "high" << L{};
+        QTest::newRow("on while on warms up again")
+            << L{"on", "warm", "on"} << "on" << true << false << true << "high" << L{"play"};
+        QTest::newRow("on while on, its warm-up runs again")
+            << L{"on", "warm", "on", "warm"} << "on" << false << false << true << "high" << L{"play", "play"};
+        QTest::newRow("off while on")
+            << L{"on", "warm", "off"} << "off" << false << true << false << "high" << L{"play", "stop"};
+        QTest::newRow("off while off changes nothing")
+            << L{"off", "off"} << "off" << false << true << false << "high" << L{"stop", "stop"};
+        QTest::newRow("knob middle while off")
+            << L{"vol2"} << "off" << false << true << false << "middle" << L{"vol:-400"};
+        QTest::newRow("knob low, then high, while off")
+            << L{"vol3", "vol1"} << "off" << false << true << false << "high" << L{"vol:-800", "vol:0"};
+        QTest::newRow("knob low while off, then on")
+            << L{"vol3", "on", "warm"} << "on" << false << false << true << "low" << L{"vol:-800", "play"};
+        QTest::newRow("knob while warming up")
+            << L{"on", "vol2"} << "on" << true << true << false << "middle" << L{"vol:-400"};
+        QTest::newRow("File settings while on")
+            << L{"on", "warm", "settings"} << "off" << false << true << false << "high" << L{"play", "stop"};
+        QTest::newRow("File settings while warming up")
+            << L{"on", "settings"} << "off" << false << true << false << "high" << L{"stop"};
+        QTest::newRow("the rocker outside its hot spots")
+            << L{"on", "warm", "glyph"} << "on" << false << false << true << "high" << L{"play"};
+        QTest::newRow("the knob outside its hot spots")
+            << L{"vol2", "knob"} << "off" << false << true << false << "middle" << L{"vol:-400"};
+    }
+    void switchAndKnob()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, calls);
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        fShow &screen = registry::get<fShow>();
+        player()->calls.clear();
+        for (const QString &event : events) {
+            if (event == QLatin1String("warm"))
+                screen.tmrWait_Timer();
+            else if (event == QLatin1String("settings"))
+                control.igSOff_Click();
+            else
+                clickPanel(control, places().value(event));
+        }
+
+        QTEST(switchShows(control), "switchPicture");
+        QTEST(screen.tmrWait->isActive(), "warming");
+        QTEST(screen.picBlack->isVisible(), "black");
+        QFETCH(bool, fullArea);
+        QCOMPARE(screen.areaWidth(), fullArea ? 4635.0f : 0.0f);
+        QCOMPARE(screen.areaHeight(), fullArea ? 3435.0f : 0.0f);
+        QTEST(knobShows(control), "knob");
+        QCOMPARE(player()->calls, calls);
+    }
+
+    // The one case on the clock: the warm-up ends by itself about 2000 ms after switching on.
+    void warmUpEndsByItself()
+    {
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        fShow &screen = registry::get<fShow>();
+        // An item far from its end, so that the running position watch leaves it alone.
+        player()->lengthValue = 60.0;
+        player()->calls.clear();
+        QElapsedTimer clock;
+        clock.start();
+        clickPanel(control, places().value("on"));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->calls.contains(QStringLiteral("play")), 6000);
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!screen.tmrWait->isActive());
+        QVERIFY(!screen.picBlack->isVisible());
+        QCOMPARE(screen.areaWidth(), 4635.0f);
+        QCOMPARE(player()->calls, QStringList{"play"});
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<bool>("hasPlaylist");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("lastIndex"); // null: not stored
+        QTest::addColumn<QString>("lastPos");
+        QTest::addColumn<QString>("autoPlay");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("switchedOn");
+
+        const QStringList two{"/m/a.mp4", "/m/b.mp4"};
+        const QStringList three{"/m/a.mp4", "/m/b.mp4", "/m/c.mp4"};
+        const QString none;
+        using L = QStringList;
+        QTest::newRow("first run") << false << L{} << "C" << none << none << none << 0
+                                   << L{"file:", "stop", "pos:0"} << false;
+        QTest::newRow("AutoPlay 1") << true << two << "C" << none << none << "1" << 0
+                                    << L{"file:/m/a.mp4", "stop", "pos:0"} << true;
+        QTest::newRow("AutoPlay 0") << true << two << "C" << none << none << "0" << 0
+                                    << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("AutoPlay 2") << true << two << "C" << none << none << "2" << 0
+                                    << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("AutoPlay no number") << true << two << "C" << none << none << "x" << 0
+                                            << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 1") << true << two << "C" << "1" << none << none << 1
+                                     << L{"file:/m/b.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 40000") << true << two << "C" << "40000" << none << none << 0
+                                         << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex no number") << true << two << "C" << "x" << none << none << 0
+                                             << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex -1") << true << two << "C" << "-1" << none << none << -1
+                                      << L{"file:", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 3 of two") << true << two << "C" << "3" << none << none << 3
+                                            << L{"file:", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 2.5 to even") << true << three << "C" << "2.5" << none << none << 2
+                                               << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 1.5 to even") << true << three << "C" << "1.5" << none << none << 2
+                                               << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastPos 12.5") << true << two << "C" << "1" << "12.5" << none << 1
+                                      << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
+        QTest::newRow("LastPos 12,5 with a decimal comma")
+            << true << two << "de_DE" << "1" << "12,5" << none << 1
+            << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
+        QTest::newRow("LastPos no number") << true << two << "C" << none << "x" << "1" << 0
+                                           << L{"file:/m/a.mp4", "stop"} << true;
+    }
+    void startUp()
+    {
+        QFETCH(bool, hasPlaylist);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, locale);
+        QFETCH(QString, lastIndex);
+        QFETCH(QString, lastPos);
+        QFETCH(QString, autoPlay);
+        QFETCH(bool, switchedOn);
+
+        QLocale::setDefault(QLocale(locale));
+        QMap<QString, QString> stored;
+        if (!lastIndex.isNull())
+            stored.insert(storekeys::lastIndex, lastIndex);
+        if (!lastPos.isNull())
+            stored.insert(storekeys::lastPos, lastPos);
+        if (!autoPlay.isNull())
+            stored.insert(storekeys::autoPlay, autoPlay);
+        QVERIFY(setfixture::reset(hasPlaylist ? std::optional(entries) : std::nullopt, stored));
+
+        fControl &control = registry::get<fControl>();
+        fShow &screen = registry::get<fShow>();
+        QCOMPARE(control.lstFile.entries(), entries);
+        QTEST(int(control.NowIndex), "index");
+        QTEST(player()->calls, "calls");
+        QVERIFY(!player()->playing);
+        QCOMPARE(switchShows(control), switchedOn ? QStringLiteral("on") : QStringLiteral("off"));
+        QCOMPARE(screen.tmrWait->isActive(), switchedOn);
+        QVERIFY(!screen.picBlack->isHidden());
+        QCOMPARE(screen.areaWidth(), 0.0f);
+        QCOMPARE(screen.areaHeight(), 0.0f);
+        QCOMPARE(knobShows(control), QStringLiteral("high"));
+    }
+};
+
+QTEST_MAIN(TestPanel)
+#include "tst_panel.moc"

@@ -1,0 +1,210 @@
+// The screen's two timers over a recording player: the 100 ms watch that stores progress and
+// moves the list on at an item's end, and the 2000 ms warm-up.
+#include "setfixture.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTimer>
+#include <QtTest>
+
+using setfixture::player;
+using setfixture::stored;
+
+class TestPositionWatch : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    // The set as the start-up leaves it, with the watch's timer held so that only the test
+    // makes it tick.
+    fControl &start(const QStringList &entries, const QString &storedIndex)
+    {
+        QMap<QString, QString> store{{storekeys::lastPos, QStringLiteral("x")}};
+        if (!storedIndex.isNull())
+            store.insert(storekeys::lastIndex, storedIndex);
+        if (!setfixture::reset(entries, store))
+            qFatal("the test's store or playlist cannot be written");
+        fControl &control = registry::get<fControl>();
+        registry::get<fShow>().tmrCheckPos->stop();
+        player()->calls.clear();
+        return control;
+    }
+
+    static void tick() { registry::get<fShow>().tmrCheckPos_Timer(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QLocale::setDefault(QLocale::c());
+        setfixture::prepare(m_dir);
+    }
+    void cleanup() { setfixture::dropWindows(); }
+
+    void timersAsMade()
+    {
+        start({}, {});
+        fShow &screen = registry::get<fShow>();
+        QCOMPARE(screen.tmrWait->interval(), 2000);
+        QCOMPARE(screen.tmrCheckPos->interval(), 100);
+        QVERIFY(!screen.tmrWait->isActive());
+        registry::destroy<fShow>();
+        QVERIFY(registry::get<fShow>().tmrCheckPos->isActive());
+    }
+
+    void watch_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("storedIndex");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("lengthFails");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("lastIndex");
+        QTest::addColumn<QString>("lastPos");
+
+        const QStringList two{"/m/a.mp4", "/m/b.mp4"};
+        const QStringList one{"/m/a.mp4"};
+        const QStringList none;
+        const QString first;
+        QTest::newRow("59.96 against 60.04 has ended")
+            << two << first << 59.96 << false << 60.04 << 1 << 1 << QStringList{"file:/m/b.mp4"} << "0" << "59.96";
+        QTest::newRow("59.94 against 60.0 has not")
+            << two << first << 59.94 << false << 60.0 << 1 << 0 << QStringList{} << "0" << "59.94";
+        QTest::newRow("after the last comes the first")
+            << two << "1" << 7.0 << false << 7.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "1" << "7";
+        QTest::newRow("one item is set again")
+            << one << first << 5.0 << false << 5.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "0" << "5";
+        QTest::newRow("an empty list never moves")
+            << none << first << 3.0 << false << 3.0 << 3 << 0 << QStringList{} << "0" << "3";
+        QTest::newRow("an empty list with an index beyond it")
+            << none << "4" << 0.0 << false << 0.0 << 2 << 4 << QStringList{} << "4" << "0";
+        QTest::newRow("length 0 and position under 0.05 end at once")
+            << two << first << 0.04 << false << 0.0 << 1 << 1 << QStringList{"file:/m/b.mp4"} << "0" << "0.04";
+        QTest::newRow("length 0 and position 0.06 do not")
+            << two << first << 0.06 << false << 0.0 << 1 << 0 << QStringList{} << "0" << "0.06";
+        QTest::newRow("a stored index beyond the list goes to the first")
+            << two << "5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "5" << "0";
+        QTest::newRow("the highest index goes to the first, not negative")
+            << two << "32767" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "32767" << "0";
+        QTest::newRow("a stored index below the list goes to the first")
+            << two << "-5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "-5" << "0";
+        QTest::newRow("stopping short never ends")
+            << two << first << 59.8 << false << 60.0 << 3 << 0 << QStringList{} << "0" << "59.8";
+        QTest::newRow("back at 0 at the end never ends")
+            << two << first << 0.0 << false << 60.0 << 3 << 0 << QStringList{} << "0" << "0";
+        QTest::newRow("a length that fails ends the tick")
+            << two << first << 0.0 << true << 0.0 << 2 << 0 << QStringList{} << "0" << "0";
+    }
+    void watch()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, storedIndex);
+        QFETCH(double, position);
+        QFETCH(bool, lengthFails);
+        QFETCH(double, length);
+        QFETCH(int, ticks);
+        QFETCH(int, index);
+        QFETCH(QStringList, files);
+
+        fControl &control = start(entries, storedIndex);
+        player()->positionValue = position;
+        player()->lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
+        for (int i = 0; i < ticks; ++i)
+            tick();
+
+        QCOMPARE(int(control.NowIndex), index);
+        // Only the file is set at an end: no play, stop or resize goes with it.
+        QCOMPARE(player()->calls, files);
+        QTEST(stored(storekeys::lastIndex), "lastIndex");
+        QTEST(stored(storekeys::lastPos), "lastPos");
+    }
+
+    // The store trails the player by one tick: an index that a tick has just loaded is
+    // stored at the next one.
+    void storesEveryTick()
+    {
+        fControl &control = start({"/m/a.mp4", "/m/b.mp4"}, {});
+        player()->lengthValue = 2.0;
+        player()->positionValue = 1.25;
+        tick();
+        QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("1.25"));
+        player()->positionValue = 2.0;
+        tick();
+        QCOMPARE(int(control.NowIndex), 1);
+        QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("2"));
+        tick();
+        QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("1"));
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("0"));
+    }
+
+    // A store that cannot be written (here another program holds its lock) does not stop the
+    // list; once it can be written again, both keys are there, even one whose text had not
+    // changed and that the store had lost meanwhile.
+    void storeFailureKeepsTheLoop()
+    {
+        fControl &control = start({"/m/a.mp4"}, {});
+        player()->lengthValue = 10.0;
+        player()->positionValue = 1.0;
+        tick();
+        QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(SettingsStore::instance().path()).constData(), &other),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM settings WHERE key='LastIndex'",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        player()->positionValue = 10.0;
+        tick();
+        QCOMPARE(player()->calls, QStringList{"file:/m/a.mp4"});
+        QCOMPARE(int(control.NowIndex), 0);
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(stored(storekeys::lastIndex), setfixture::absent);
+
+        tick();
+        QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("0"));
+    }
+
+    // The one test on the clock: switched off before the warm-up ends, the set never plays.
+    void offWithinWarmUpNeverPlays()
+    {
+        fControl &control = start({"/m/a.mp4"}, {});
+        fShow &screen = registry::get<fShow>();
+        control.igSOn_Click();
+        QTest::qWait(1000);
+        control.igSOff_Click();
+        QTest::qWait(1600);
+        QVERIFY(!player()->calls.contains(QStringLiteral("play")));
+        QVERIFY(!screen.tmrWait->isActive());
+        QVERIFY(!screen.picBlack->isHidden());
+        QCOMPARE(screen.areaWidth(), 0.0f);
+    }
+
+    // Every step runs though play fails (nothing loaded: an empty list).
+    void warmUpStepsRunWhenPlayFails()
+    {
+        start({}, {});
+        fShow &screen = registry::get<fShow>();
+        registry::get<fControl>().igSOn_Click();
+        QVERIFY(screen.tmrWait->isActive());
+        QVERIFY(!screen.mp().play());
+        player()->calls.clear();
+        screen.tmrWait_Timer();
+        QCOMPARE(player()->calls, QStringList{"play"});
+        QCOMPARE(screen.areaWidth(), 4635.0f);
+        QCOMPARE(screen.areaHeight(), 3435.0f);
+        QVERIFY(screen.picBlack->isHidden());
+        QVERIFY(!screen.tmrWait->isActive());
+    }
+};
+
+QTEST_MAIN(TestPositionWatch)
+#include "tst_positionwatch.moc"

@@ -1,0 +1,166 @@
+"""The panel's switch on the real program and the real player: the dark warm-up, the endless
+loop of the list, switching off, auto-play, and the resume after the program was killed."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+# Hot spots and a point on the rocker's picture outside both, in twips on the panel.
+IG_S_ON = (525, 1875, 390, 315)
+IG_S_OFF = (525, 1575, 390, 315)
+GLYPH_OFF = (450 + 285, 900 + 150)   # the 關 above the rocker
+GLYPH_ON = (450 + 285, 900 + 1900)   # the 開 below it
+# The rocker inside the switch picture (at 30, 60 px on the panel): its upper and lower edge,
+# where the dark band shows which way it is pressed.
+ROCKER_X, ROCKER_W = 30 + 8, 22
+ROCKER_TOP_Y, ROCKER_BOTTOM_Y, BAND_H = 60 + 42, 60 + 83, 7
+
+
+def colour_name(rgb):
+    r, g, b = rgb
+    if max(r, g, b) < 40:
+        return "black"
+    if r > 150 and g < 90 and b < 90:
+        return "red"
+    if b > 150 and r < 90 and g < 90:
+        return "blue"
+    return "other"
+
+
+class Panel(harness.E2ETest):
+    def area(self, s):
+        return colour_name(s.player_area_colour())
+
+    def switch_shows(self, s):
+        shot = s.screenshot()
+        top = s.brightness(s.panel, ROCKER_X, ROCKER_TOP_Y, ROCKER_W, BAND_H, shot)
+        bottom = s.brightness(s.panel, ROCKER_X, ROCKER_BOTTOM_Y, ROCKER_W, BAND_H, shot)
+        if top < bottom - 20:
+            return "on"
+        if bottom < top - 20:
+            return "off"
+        return "unclear"
+
+    def position(self, s):
+        text = s.store_get("LastPos")
+        try:
+            return float(text)
+        except (TypeError, ValueError):
+            return None
+
+    def wait_until_lit(self, s, clicked_at, timeout=10):
+        """Samples the area until it shows a clip; returns the colours seen before that, each
+        with the seconds since the click."""
+        dark = []
+        deadline = clicked_at + timeout
+        while time.time() < deadline:
+            name = self.area(s)
+            if name in ("red", "blue"):
+                return name, dark
+            dark.append((time.time() - clicked_at, name))
+        self.fail(f"the picture never came up; seen {dark[-5:]}\n{s.output()}")
+
+    def wait_for_stopped_restart(self, s):
+        s.kill9()
+        s.wait_for(lambda: s.find_window("Velmora") is None, 10, "the killed program's windows to go")
+        s.start()
+
+    def test_warm_up_loop_and_off(self):
+        s = self.session()
+        red, blue = s.clip("red.mp4", seconds=2, colour="red"), s.clip("blue.mp4", seconds=2, colour="blue")
+        s.write_playlist([red, blue])
+        s.start()
+        self.assertEqual(self.area(s), "black")
+        self.assertEqual(self.switch_shows(s), "off")
+
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        clicked = time.time()
+        lit, dark = self.wait_until_lit(s, clicked)
+        self.assertTrue(all(name == "black" for _, name in dark), dark)
+        self.assertGreater(time.time() - clicked, 1.5, "the picture came up before the warm-up ended")
+        self.assertEqual(self.switch_shows(s), "on")
+
+        # The list goes round: the stored index goes 0, 1, 0, and both colours show.
+        indexes, colours = [], {lit}
+        deadline = time.time() + 20
+        while time.time() < deadline and indexes[-3:] != ["0", "1", "0"]:
+            index = s.store_get("LastIndex")
+            if not indexes or indexes[-1] != index:
+                indexes.append(index)
+            colours.add(self.area(s))
+        self.assertEqual(indexes[-3:], ["0", "1", "0"], indexes)
+        self.assertLessEqual({"red", "blue"}, colours)
+
+        # Clicking the rocker's picture off its hot spots changes nothing.
+        s.click_twips(s.panel, *GLYPH_OFF)
+        time.sleep(0.5)
+        self.assertIn(self.area(s), ("red", "blue"))
+        self.assertEqual(self.switch_shows(s), "on")
+
+        # Off in the middle of an item, so that no item's end falls just after it.
+        s.wait_for(lambda: 0.4 < (self.position(s) or 0) < 1.2, 10, "the middle of an item")
+        s.click_centre_twips(s.panel, *IG_S_OFF)
+        s.wait_for(lambda: self.area(s) == "black", 1.5, "the screen to go black")
+        self.assertEqual(self.switch_shows(s), "off")
+        time.sleep(0.3)
+        stopped_at = s.store_get("LastPos")
+        time.sleep(1.5)
+        self.assertEqual(s.store_get("LastPos"), stopped_at)
+
+        s.click_twips(s.panel, *GLYPH_ON)
+        time.sleep(2.5)
+        self.assertEqual(self.area(s), "black")
+        self.assertEqual(self.switch_shows(s), "off")
+        self.assertEqual(s.store_get("LastPos"), stopped_at)
+
+    def test_auto_play_switches_on_at_start(self):
+        s = self.session(store={"AutoPlay": "1"})
+        s.write_playlist([s.clip("red.mp4", seconds=2, colour="red")])
+        s.start()
+        started = time.time()
+        self.assertEqual(self.switch_shows(s), "on")
+        lit, dark = self.wait_until_lit(s, started)
+        self.assertEqual(lit, "red")
+        self.assertTrue(all(name == "black" for _, name in dark), dark)
+
+    def test_resume_after_kill(self):
+        s = self.session()
+        red, blue = s.clip("red.mp4", seconds=4, colour="red"), s.clip("blue.mp4", seconds=4, colour="blue")
+        s.write_playlist([red, blue])
+        s.start()
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        s.wait_for(lambda: s.store_get("LastIndex") == "1" and 1.5 <= (self.position(s) or 0) < 3.0,
+                   20, "the second item at 1.5 s")
+        self.wait_for_stopped_restart(s)
+        stored = self.position(s)
+        self.assertEqual(s.store_get("LastIndex"), "1")
+        self.assertTrue(1.4 <= stored < 3.0, stored)
+
+        # Back stopped, behind the black screen, still on the second item where it was.
+        self.assertEqual(self.area(s), "black")
+        self.assertEqual(self.switch_shows(s), "off")
+        time.sleep(1.0)
+        self.assertEqual(s.store_get("LastIndex"), "1")
+        self.assertAlmostEqual(self.position(s), stored, delta=0.15)
+
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        lit, _ = self.wait_until_lit(s, time.time())
+        self.assertEqual(lit, "blue")
+        # The position moves on from where it was stored, not from the item's start.
+        seen = []
+        deadline = time.time() + 5
+        while time.time() < deadline and (not seen or seen[-1] < stored + 0.5):
+            if s.store_get("LastIndex") != "1":
+                break
+            value = self.position(s)
+            if value is not None:
+                seen.append(value)
+        self.assertTrue(seen and seen[-1] >= stored + 0.5, seen)
+        self.assertTrue(all(v >= stored - 0.2 for v in seen), seen)
+
+
+if __name__ == "__main__":
+    harness.main()

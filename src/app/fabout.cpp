@@ -1,7 +1,66 @@
-// The About window.
+// The About window. It is made afresh from its design at every opening, so the build number
+// appended at load is never appended twice.
 #include "app/fabout.h"
 
+#include "app/fsplash.h"
+#include "app/program.h"
+#include "app/registry.h"
 #include "app/twips.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+void place(QWidget *w, float left, float top, float width, float height)
+{
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, float left, float top,
+              float width, float height)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setAutoFillBackground(true);
+    place(l, left, top, width, height);
+    return l;
+}
+
+// The three labels over the picture that nothing ever fills: they must let it show through.
+QLabel *overlay(QWidget *parent, const char *name, qreal points, float left, float top,
+                float width, float height)
+{
+    QLabel *l = label(parent, name, QString(), left, top, width, height);
+    l->setAutoFillBackground(false);
+    l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(points);
+    tahoma.setBold(true);
+    l->setFont(tahoma);
+    return l;
+}
+
+// The home page as the link shows it. The link's label is too narrow for the scheme as well,
+// and a browser shows an address without it the same way; the click opens the full address.
+QString shownAddress()
+{
+    QString shown = QUrl(program::homePage()).toDisplayString(QUrl::RemoveScheme);
+    if (shown.startsWith(QLatin1String("//")))
+        shown.remove(0, 2);
+    return shown;
+}
+
+} // namespace
 
 fAbout::fAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -9,6 +68,106 @@ fAbout::fAbout(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("關於"));
     setFixedSize(twips::toPixels(5985), twips::toPixels(5715));
+    // White like the picture's ground, so the picture runs on into the window.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+
+    lVersion = overlay(this, "lVersion", 8.25, 3825, 2400, 2115, 240);
+    lblEdition = overlay(this, "lblEdition", 8.25, 3825, 2625, 2115, 240);
+    lBeta = overlay(this, "lBeta", 9, 3150, 2175, 2790, 240);
+
+    lMsg[0] = label(this, "lMsg0", QStringLiteral("Velmora"), 75, 3075, 4065, 240);
+    lMsg[1] = label(this, "lMsg1", QStringLiteral("版本 1.0"), 75, 3300, 2490, 165);
+    lMsg[2] = label(this, "lMsg2", fSplash::copyright(), 75, 3675, 5265, 240);
+    lMsg[3] = label(this, "lMsg3",
+                    QStringLiteral("本程式僅供個人非營利用途免費使用。未經 Quillmere 書面同意，"
+                                   "不得複製、修改、散布或販售本程式之全部或一部分。"),
+                    75, 4050, 5790, 615);
+    lMsg[3]->setWordWrap(true);
+    lMsg[4] = label(this, "lMsg4",
+                    QStringLiteral("作者：Quillmere 開發小組　聯絡信箱：velmora@quillmere.example"),
+                    75, 4800, 5790, 165);
+
+    lne = new QFrame(this);
+    lne->setObjectName(QStringLiteral("lne"));
+    lne->setAutoFillBackground(true);
+    QPalette grey = lne->palette();
+    grey.setColor(QPalette::Window, QColor(64, 64, 64));
+    lne->setPalette(grey);
+    // A line from 75 to 5925 twips, one pixel thick.
+    lne->setGeometry(twips::toPixels(75), twips::toPixels(5175),
+                     twips::toPixels(5925) - twips::toPixels(75), 1);
+
+    lUrl = label(this, "lUrl", QStringLiteral("Quillmere ") + shownAddress(), 75, 5325, 3390, 240);
+    QFont ming(QStringLiteral("新細明體"));
+    ming.setPointSizeF(9);
+    ming.setUnderline(true);
+    lUrl->setFont(ming);
+    QPalette blue = lUrl->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lUrl->setPalette(blue);
+    lUrl->setCursor(Qt::UpArrowCursor);
+    lUrl->installEventFilter(this);
+
+    cmdOK = new QPushButton(QStringLiteral("確定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    place(cmdOK, 4575, 5275, 1290, 315);
+    // Default and cancel button at once: Enter presses it, and Esc closes the dialog anyway.
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    cmdOK->setFocus();
+    connect(cmdOK, &QPushButton::clicked, this, &fAbout::cmdOK_Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
-void fAbout::Load() {}
+void fAbout::Load()
+{
+    // Loads the splash window again if start-up has unloaded it; it stays hidden.
+    picture = registry::get<fSplash>().picture;
+    lMsg[1]->setText(lMsg[1]->text() + QStringLiteral(" Build ")
+                     + QString::number(program::revision()));
+}
+
+// The address is the program's own constant and goes to the desktop's URL handler as a URL,
+// never through a shell, so nothing in it can turn into a command.
+void fAbout::lUrl_Click()
+{
+    const QUrl address(program::homePage());
+    if (!QDesktopServices::openUrl(address))
+        qWarning("The home page %s could not be opened.", qUtf8Printable(address.toString()));
+}
+
+void fAbout::cmdOK_Click()
+{
+    accept();
+}
+
+// A click is a press and a release over the link; the press is taken so that the release
+// comes back to the link.
+bool fAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lUrl) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton
+                && lUrl->rect().contains(mouse->position().toPoint())) {
+                lUrl_Click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void fAbout::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.drawPixmap(0, 0, picture);
+}

@@ -2,6 +2,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
+#include <array>
+
+class QFrame;
+class QLabel;
+class QPushButton;
 
 class fAbout : public QDialog
 {
@@ -9,4 +15,22 @@ class fAbout : public QDialog
 public:
     explicit fAbout(QWidget *parent = nullptr);
     void Load();
+
+    // Borrowed from the splash window at each load.
+    QPixmap picture;
+
+    QLabel *lVersion = nullptr;
+    QLabel *lblEdition = nullptr;
+    QLabel *lBeta = nullptr;
+    std::array<QLabel *, 5> lMsg{};
+    QFrame *lne = nullptr;
+    QLabel *lUrl = nullptr;
+    QPushButton *cmdOK = nullptr;
+
+    void lUrl_Click();
+    void cmdOK_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

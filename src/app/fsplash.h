@@ -1,8 +1,11 @@
-// The splash window that stands on the screen while the program starts.
+// The splash window: it stands on the screen while the program starts, and lends its picture
+// to the About window.
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
+
+class QLabel;
 
 class fSplash : public QWidget
 {
@@ -13,6 +16,12 @@ public:
 
     // The picture, which the About window borrows.
     QPixmap picture;
+
+    QLabel *lLoading = nullptr;
+    QLabel *lCopyright = nullptr;
+
+    // The maker's copyright line, shown here and in the About window.
+    static QString copyright();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

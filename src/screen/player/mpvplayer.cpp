@@ -1,0 +1,408 @@
+// The player on libmpv. Everything here runs on the GUI thread: mpv's callbacks only
+// queue a call to it. mpv answers asynchronously (loadfile returns before the file is
+// open, a seek before it is done), so the player keeps its own state and answers from it
+// where mpv's properties would still describe the previous file or place.
+#include "screen/player/mpvplayer.h"
+
+#include "screen/player/mpvarea.h"
+#include "screen/player/mpvproperties.h"
+#include "screen/player/playerlog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcPlayer, "kadrix.player", QtInfoMsg)
+
+namespace {
+
+// Only a readable regular file on this machine, as an absolute path: it then starts with
+// '/', which mpv never takes for a protocol (http://, av://, edl://) or for stdin ("-").
+// A FIFO or device would hang mpv and a folder would be expanded into its files.
+QString playableFile(const QString &entry)
+{
+    if (entry.isEmpty() || entry.contains(QChar(0)))
+        return {};
+    const QFileInfo info(entry);
+    if (!info.isFile() || !info.isReadable())
+        return {};
+    return info.absoluteFilePath();
+}
+
+std::int64_t entryIdOf(const mpv_node &result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list *map = result.u.list;
+    for (int i = 0; i < map->num; ++i) {
+        if (std::strcmp(map->keys[i], MpvResult::PlaylistEntryId) == 0 && map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    }
+    return -1;
+}
+
+} // namespace
+
+MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
+    : Player(parent)
+    , m_area(new MpvArea)
+{
+    // mpv refuses to start under any other numeric locale, and QApplication has set the
+    // user's by the time a player is made.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        qWarning("The media player could not be created.");
+        return;
+    }
+    for (const auto &[name, value] : MpvOption::hardening)
+        mpv_set_option_string(m_mpv, name, value);
+    for (const auto &[name, value] : MpvOption::playback)
+        mpv_set_option_string(m_mpv, name, value);
+    for (const auto &[name, value] : extraOptions) {
+        if (mpv_set_option_string(m_mpv, name.constData(), value.constData()) < 0)
+            qWarning("The media player rejected the option %s=%s.", name.constData(), value.constData());
+    }
+    if (mpv_initialize(m_mpv) < 0) {
+        qWarning("The media player could not be started.");
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+
+    if (!m_area->attach(m_mpv))
+        qWarning("The media player's picture could not be set up; playing sound only.");
+
+    mpv_observe_property(m_mpv, 0, MpvProperty::EofReached, MPV_FORMAT_FLAG);
+    if (lcPlayer().isDebugEnabled()) {
+        mpv_observe_property(m_mpv, 0, MpvProperty::FrameDropCount, MPV_FORMAT_INT64);
+        mpv_observe_property(m_mpv, 0, MpvProperty::DecoderFrameDropCount, MPV_FORMAT_INT64);
+        mpv_request_log_messages(m_mpv, "warn");
+    }
+    mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (m_mpv) {
+        // After these return no callback runs any more, so no call is queued to a
+        // destroyed player.
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        if (m_area)
+            m_area->detach();
+        mpv_terminate_destroy(m_mpv);
+    }
+    delete m_area.data();
+}
+
+void MpvPlayer::onWakeup(void *self)
+{
+    auto *player = static_cast<MpvPlayer *>(self);
+    if (!player->m_wakeupQueued.exchange(true))
+        QMetaObject::invokeMethod(player, [player] { player->handleEvents(); }, Qt::QueuedConnection);
+}
+
+bool MpvPlayer::setFile(const QString &path)
+{
+    if (!m_mpv)
+        return false;
+    const QString file = playableFile(path);
+    if (file.isEmpty()) {
+        qCDebug(lcPlayer) << "not a playable file:" << path;
+        unload();
+        return false;
+    }
+
+    // A stop given before stays in force otherwise; a new file always starts playing.
+    setPause(false);
+    const QByteArray name = QFile::encodeName(file);
+    const char *args[] = {MpvCommand::LoadFile, name.constData(), MpvCommand::Replace, nullptr};
+    mpv_node result{};
+    if (mpv_command_ret(m_mpv, args, &result) < 0) {
+        qCDebug(lcPlayer) << "mpv did not take the file:" << file;
+        unload();
+        return false;
+    }
+    m_entryId = entryIdOf(result);
+    mpv_free_node_contents(&result);
+    // replace leaves it the only entry, should this libmpv not name it in its answer.
+    if (m_entryId < 0)
+        mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &m_entryId);
+
+    m_state = State::Loading;
+    // Its frames may come before its file-loaded event is seen here.
+    if (m_area)
+        m_area->setShowing(true);
+    m_pendingPosition.reset();
+    m_seekTarget.reset();
+    m_seekRunning = false;
+    qCDebug(lcPlayer) << "loading" << file << "as entry" << m_entryId;
+    return true;
+}
+
+std::optional<double> MpvPlayer::position() const
+{
+    switch (m_state) {
+    case State::Empty:
+    case State::Loading:
+        return 0.0;
+    case State::Finished:
+        return m_finishedAt;
+    case State::Loaded:
+        break;
+    }
+    if (m_seekTarget)
+        return m_seekTarget;
+    if (atEnd())
+        return endValue();
+    return readDouble(MpvProperty::TimePos);
+}
+
+bool MpvPlayer::setPosition(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        return false;
+    switch (m_state) {
+    case State::Empty:
+    case State::Finished:
+        return false;
+    case State::Loading:
+        m_pendingPosition = seconds;
+        return true;
+    case State::Loaded:
+        break;
+    }
+    return seekTo(seconds);
+}
+
+std::optional<double> MpvPlayer::length() const
+{
+    switch (m_state) {
+    case State::Empty:
+        return 0.0;
+    case State::Loading:
+        return std::nullopt;
+    case State::Finished:
+        return m_finishedAt;
+    case State::Loaded:
+        break;
+    }
+    if (!m_seekTarget && atEnd())
+        return endValue();
+    return readDouble(MpvProperty::Duration);
+}
+
+bool MpvPlayer::setVolume(int hundredthsOfDecibel)
+{
+    if (!m_mpv || hundredthsOfDecibel > 0 || hundredthsOfDecibel < -10000)
+        return false;
+    // mpv's volume scale is cubic: the gain is (volume / 100)^3.
+    double volume = 100.0 * std::pow(10.0, hundredthsOfDecibel / 100.0 / 60.0);
+    return mpv_set_property(m_mpv, MpvProperty::Volume, MPV_FORMAT_DOUBLE, &volume) >= 0;
+}
+
+bool MpvPlayer::play()
+{
+    switch (m_state) {
+    case State::Empty:
+        return false;
+    case State::Finished:
+        return true;
+    case State::Loading:
+    case State::Loaded:
+        break;
+    }
+    return setPause(false);
+}
+
+bool MpvPlayer::stop()
+{
+    switch (m_state) {
+    case State::Empty:
+        return false;
+    case State::Finished:
+        return true;
+    case State::Loading:
+    case State::Loaded:
+        break;
+    }
+    // Pausing at once also holds a file that is still loading: it opens paused.
+    return setPause(true);
+}
+
+QWidget *MpvPlayer::area()
+{
+    return m_area;
+}
+
+void MpvPlayer::handleEvents()
+{
+    m_wakeupQueued = false;
+    while (m_mpv) {
+        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        m_startedId = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_state == State::Loading && m_startedId == m_entryId)
+            handleFileLoaded();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->playlist_entry_id != m_entryId || (m_state != State::Loading && m_state != State::Loaded))
+            break;
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+            // keep-open normally keeps the file at its end; should mpv let go of it
+            // anyway, the item still reads as ended.
+            m_finishedAt = endValue();
+            m_state = State::Finished;
+            qCDebug(lcPlayer) << "end of item, file closed";
+        } else {
+            qCDebug(lcPlayer) << "file ended:" << (end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error) : "stopped");
+            unload();
+        }
+        break;
+    }
+    case MPV_EVENT_SEEK:
+        if (m_seekTarget)
+            m_seekRunning = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_seekRunning) {
+            m_seekTarget.reset();
+            m_seekRunning = false;
+        }
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        if (std::strcmp(property->name, MpvProperty::EofReached) == 0) {
+            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) && m_state == State::Loaded)
+                qCDebug(lcPlayer) << "end of item at" << endValue();
+        } else if (property->format == MPV_FORMAT_INT64) {
+            qCDebug(lcPlayer) << property->name << *static_cast<const std::int64_t *>(property->data);
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        qCDebug(lcPlayer) << "mpv" << message->prefix << message->level << QByteArray(message->text).trimmed();
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        handleShutdown();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handleFileLoaded()
+{
+    m_state = State::Loaded;
+    std::int64_t track = 0;
+    const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
+    if (m_area)
+        m_area->setShowing(hasVideo);
+    qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1) << "video" << hasVideo;
+
+    if (m_pendingPosition) {
+        const double seconds = *m_pendingPosition;
+        m_pendingPosition.reset();
+        if (!seekTo(seconds))
+            qCDebug(lcPlayer) << "could not apply the position" << seconds;
+    }
+}
+
+// Nothing of ours asks the core to quit, but should it, the player stays usable as one
+// that fails every call.
+void MpvPlayer::handleShutdown()
+{
+    qWarning("The media player has shut down.");
+    m_state = State::Empty;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_area) {
+        m_area->detach();
+        m_area->setShowing(false);
+    }
+    mpv_destroy(m_mpv);
+    m_mpv = nullptr;
+}
+
+void MpvPlayer::unload()
+{
+    if (m_mpv && m_state != State::Empty) {
+        // stop also clears mpv's playlist, so nothing of the old file stays behind.
+        const char *args[] = {MpvCommand::Stop, nullptr};
+        mpv_command(m_mpv, args);
+    }
+    m_state = State::Empty;
+    m_entryId = -1;
+    m_pendingPosition.reset();
+    m_seekTarget.reset();
+    m_seekRunning = false;
+    if (m_area)
+        m_area->setShowing(false);
+}
+
+bool MpvPlayer::setPause(bool pause)
+{
+    int flag = pause ? 1 : 0;
+    return m_mpv && mpv_set_property(m_mpv, MpvProperty::Pause, MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
+bool MpvPlayer::seekTo(double seconds)
+{
+    if (!m_mpv || !readFlag(MpvProperty::Seekable))
+        return false;
+    if (mpv_set_property(m_mpv, MpvProperty::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return false;
+    m_seekTarget = seconds;
+    m_seekRunning = false;
+    return true;
+}
+
+std::optional<double> MpvPlayer::readDouble(const char *name) const
+{
+    double value = 0.0;
+    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+bool MpvPlayer::readFlag(const char *name) const
+{
+    int value = 0;
+    return m_mpv && mpv_get_property(m_mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+}
+
+// Read from mpv at each call rather than from the observed property, whose change
+// notices can lag behind a seek or merge a quick false-and-true into nothing.
+bool MpvPlayer::atEnd() const
+{
+    return readFlag(MpvProperty::EofReached);
+}
+
+// At the end time-pos may lie a frame short of the duration or past it, and a truncated
+// file stops early while its duration names the full length; one value answers for both
+// position and length, so that they read exactly equal.
+double MpvPlayer::endValue() const
+{
+    if (const auto duration = readDouble(MpvProperty::Duration))
+        return *duration;
+    return readDouble(MpvProperty::TimePos).value_or(0.0);
+}

@@ -1,0 +1,78 @@
+// The player on libmpv: one mpv core, software rendering into the area widget, and the
+// bookkeeping that turns mpv's asynchronous loading and end-of-file into the plain
+// answers the set's callers rely on.
+#pragma once
+
+#include "screen/player/player.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+
+struct mpv_handle;
+struct mpv_event;
+class MpvArea;
+
+class MpvPlayer : public Player
+{
+    Q_OBJECT
+public:
+    // mpv options applied after the player's own and before the core starts; tests use
+    // them to send the sound to a file (ao=pcm, ao-pcm-file=...).
+    using Options = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit MpvPlayer(const Options &extraOptions = {}, QObject *parent = nullptr);
+    ~MpvPlayer() override;
+
+    bool setFile(const QString &path) override;
+    std::optional<double> position() const override;
+    bool setPosition(double seconds) override;
+    std::optional<double> length() const override;
+    bool setVolume(int hundredthsOfDecibel) override;
+    bool play() override;
+    bool stop() override;
+    QWidget *area() override;
+
+private:
+    enum class State {
+        Empty,    // nothing loaded
+        Loading,  // set, and mpv has not yet said it has loaded
+        Loaded,   // playing or stopped; may be at its end (eof-reached)
+        Finished, // mpv dropped the file after playing it to its end
+    };
+
+    static void onWakeup(void *self);
+
+    void handleEvents();
+    void handleEvent(const mpv_event &event);
+    void handleFileLoaded();
+    void handleShutdown();
+    void unload();
+
+    bool setPause(bool pause);
+    bool seekTo(double seconds);
+    std::optional<double> readDouble(const char *name) const;
+    bool readFlag(const char *name) const;
+    bool atEnd() const;
+    double endValue() const;
+
+    mpv_handle *m_mpv = nullptr;
+    QPointer<MpvArea> m_area; // its owner may delete it first
+
+    State m_state = State::Empty;
+    std::int64_t m_entryId = -1;   // mpv's playlist entry of the file last set
+    std::int64_t m_startedId = -1; // the entry mpv started last
+    std::optional<double> m_pendingPosition;
+    // A seek asked for and not yet finished: until mpv has restarted playback at the new
+    // place, time-pos and eof-reached still describe the old one.
+    std::optional<double> m_seekTarget;
+    bool m_seekRunning = false;
+    double m_finishedAt = 0.0;
+
+    // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
+    std::atomic<bool> m_wakeupQueued = false;
+};

@@ -1,0 +1,69 @@
+// The names of the mpv options, properties and commands the player uses, in one place so
+// that a misspelt name is a compile error rather than a silently failing call.
+#pragma once
+
+#include <utility>
+
+namespace MpvProperty {
+inline constexpr char TimePos[] = "time-pos";
+inline constexpr char Duration[] = "duration";
+inline constexpr char EofReached[] = "eof-reached";
+inline constexpr char Pause[] = "pause";
+inline constexpr char Volume[] = "volume";
+inline constexpr char CurrentVideoTrack[] = "current-tracks/video/id";
+inline constexpr char Seekable[] = "seekable";
+inline constexpr char FirstEntryId[] = "playlist/0/id";
+inline constexpr char FrameDropCount[] = "frame-drop-count";
+inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
+}
+
+namespace MpvCommand {
+inline constexpr char LoadFile[] = "loadfile";
+inline constexpr char Replace[] = "replace";
+inline constexpr char Stop[] = "stop";
+}
+
+namespace MpvResult {
+inline constexpr char PlaylistEntryId[] = "playlist_entry_id";
+}
+
+// Set before the core starts.
+namespace MpvOption {
+// Each of these keeps mpv from reading or running anything but the file it is given:
+// no config files, scripts, ytdl, watch-later state, neighbouring subtitle, audio or
+// cover files, references to other files, key bindings or terminal.
+inline constexpr std::pair<const char *, const char *> hardening[] = {
+    {"config", "no"},
+    {"terminal", "no"},
+    {"ytdl", "no"},
+    {"load-scripts", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"access-references", "no"},
+    {"autoload-files", "no"},
+    {"resume-playback", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"osc", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"cover-art-auto", "no"},
+};
+
+inline constexpr std::pair<const char *, const char *> playback[] = {
+    {"vo", "libmpv"},
+    {"idle", "yes"},
+    // Stay on the last frame at the end, so the end can be read; and do not pause there,
+    // so that pause only ever says what stop and play asked for.
+    {"keep-open", "yes"},
+    {"keep-open-pause", "no"},
+    // Frames are handed over at their display time, so rendering never waits on the GUI
+    // thread for it.
+    {"video-timing-offset", "0"},
+    {"audio-client-name", "kadrix"},
+    // Without a usable sound device, play on silently at the normal pace rather than
+    // failing every file that has sound.
+    {"audio-fallback-to-null", "yes"},
+};
+}

@@ -129,6 +129,10 @@ QByteArray format(const QStringList &entries)
 
 QStringList read(const QString &filePath)
 {
+    // Only a regular file (or a link to one): opening a FIFO would hold the start-up until
+    // someone writes into it, and a device such as /dev/zero would be read without end.
+    if (!QFileInfo(filePath).isFile())
+        return {};
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};

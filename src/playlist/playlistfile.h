@@ -37,7 +37,7 @@ QStringList parse(const QByteArray &bytes);
 // UTF-8 without byte-order mark, every line ending in CR LF.
 QByteArray format(const QStringList &entries);
 
-// A missing or unreadable file reads as no entries.
+// A missing or unreadable file, or anything that is not a regular file, reads as no entries.
 QStringList read(const QString &filePath);
 // Replaces the file as a whole, so the old one stays intact on every failure; on failure
 // *error (when given) says why, in words for the user.

@@ -150,8 +150,11 @@ std::optional<double> MpvPlayer::position() const
 {
     switch (m_state) {
     case State::Empty:
-    case State::Loading:
         return 0.0;
+    case State::Loading:
+        // A position given while loading is where the file will stand; reading 0 here would
+        // have the position watch store 0 over the place the start-up is resuming.
+        return m_pendingPosition.value_or(0.0);
     case State::Finished:
         return m_finishedAt;
     case State::Loaded:

@@ -18,8 +18,8 @@ public:
     // Loads the file and starts playing it; the file already loaded starts again from its
     // beginning. Fails, leaving nothing loaded, for anything that is not a readable regular file.
     virtual bool setFile(const QString &path) = 0;
-    // Seconds. While a file loads the position reads 0; at the end of an item it reads
-    // exactly the length; with nothing loaded it reads 0.
+    // Seconds. While a file loads the position reads 0, or the position given meanwhile; at
+    // the end of an item it reads exactly the length; with nothing loaded it reads 0.
     virtual std::optional<double> position() const = 0;
     virtual bool setPosition(double seconds) = 0;
     // Seconds. Fails while a file is still loading; 0 with nothing loaded.

@@ -39,18 +39,34 @@ def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True
 class Session:
     """One run of the program in its own display, folder and store."""
 
-    def __init__(self, binary, playlist=None, store=None):
+    def __init__(self, binary, playlist=None, store=None, user=None, app_writable=True):
+        """user: a uid to run the program as (CI runs as root, who may write anywhere), with
+        the temporary folders that user's; app_writable=False then keeps the program's own
+        folder read-only to it."""
         self.binary = os.path.abspath(binary)
         self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
         os.chmod(self.tmp, 0o755)
         self.appdir = os.path.join(self.tmp, "app")
         self.config = os.path.join(self.tmp, "config")
         self.media = os.path.join(self.tmp, "media")
-        for d in (self.appdir, self.config, self.media):
+        self.data = os.path.join(self.tmp, "data")
+        for d in (self.appdir, self.config, self.media, self.data):
             os.makedirs(d)
         self.exe = os.path.join(self.appdir, "kadrix")
         shutil.copy2(self.binary, self.exe)
         self.store_path = os.path.join(self.config, "Quillmere", "settings.sqlite3")
+        self.user = user
+        self.app_writable = app_writable
+        self.as_user = []
+        if user is not None:
+            self.as_user = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
+            for root, dirs, files in os.walk(self.tmp):
+                for name in dirs + files:
+                    path = os.path.join(root, name)
+                    if app_writable or not path.startswith(self.appdir):
+                        os.chown(path, user, user)
+            os.chown(self.tmp, user, user)
+            os.chmod(self.tmp, 0o700)
         self.proc = None
         self.xvfb = None
         self.wm = None
@@ -81,7 +97,7 @@ class Session:
         for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             self.env.pop(var, None)
         self.env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config, LANG="C.UTF-8",
-                        XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp)
+                        XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, XDG_DATA_HOME=self.data)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # openbox is ready once it has set the supporting-WM check on the root window.
@@ -94,7 +110,7 @@ class Session:
     # --- the program ---------------------------------------------------------------------
     def start(self, wait=True):
         self.log = open(os.path.join(self.tmp, "kadrix.log"), "w")
-        self.proc = subprocess.Popen([self.exe], cwd=self.tmp, env=self.env,
+        self.proc = subprocess.Popen(self.as_user + [self.exe], cwd=self.tmp, env=self.env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         if wait:
             self.menu = self.window("Velmora")
@@ -120,6 +136,8 @@ class Session:
 
     def close(self):
         self.kill9()
+        if getattr(self, "log", None):
+            self.log.close()
         for p in (self.wm, self.xvfb):
             if p and p.poll() is None:
                 p.terminate()
@@ -248,12 +266,21 @@ class Session:
     # --- files ---------------------------------------------------------------------------
     @property
     def playlist_path(self):
-        return os.path.join(self.appdir, "playlist.hpl")
+        """Where the program keeps its playlist: beside itself, or in the user's data folder
+        when it may not write its own."""
+        if self.app_writable:
+            return os.path.join(self.appdir, "playlist.hpl")
+        return os.path.join(self.data, "Quillmere", "playlist.hpl")
 
     def write_playlist(self, entries):
         data = HEADER + "\r\n" + "".join(f"{e}#{e}\r\n" for e in entries)
+        os.makedirs(os.path.dirname(self.playlist_path), exist_ok=True)
         with open(self.playlist_path, "wb") as f:
             f.write(data.encode("utf-8"))
+        if self.user is not None:
+            for path in (os.path.dirname(self.playlist_path), self.playlist_path):
+                if self.app_writable or not path.startswith(self.appdir):
+                    os.chown(path, self.user, self.user)
 
     def playlist_bytes(self):
         try:
@@ -266,9 +293,15 @@ class Session:
         return make_clip(os.path.join(self.media, name), **kwargs)
 
     # --- the settings store --------------------------------------------------------------
-    def _sql(self, statement):
-        os.makedirs(os.path.dirname(self.store_path), exist_ok=True)
-        return self.x("sqlite3", "-cmd", ".timeout 2000", self.store_path, statement).stdout
+    def _sql(self, statement, check=True):
+        # As the program's user, so that the database and its journal stay theirs.
+        folder = os.path.dirname(self.store_path)
+        if not os.path.isdir(folder):
+            os.makedirs(folder)
+            if self.user is not None:
+                os.chown(folder, self.user, self.user)
+        return self.x(*self.as_user, "sqlite3", "-cmd", ".timeout 2000", self.store_path, statement,
+                      check=check).stdout
 
     def _ensure_table(self):
         self._sql("CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL, section TEXT NOT NULL, "
@@ -282,9 +315,8 @@ class Session:
     def store_get(self, key):
         if not os.path.exists(self.store_path):
             return None
-        out = self.x("sqlite3", "-cmd", ".timeout 2000", self.store_path,
-                     f"SELECT value FROM settings WHERE application='{APP}' AND section='{SECTION}' AND key='{key}';",
-                     check=False).stdout
+        out = self._sql(f"SELECT value FROM settings WHERE application='{APP}' AND section='{SECTION}' AND key='{key}';",
+                        check=False)
         return out.rstrip("\n") if out else None
 
 

@@ -20,8 +20,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <utility>
 
 namespace {
@@ -55,6 +57,18 @@ public:
 
 private:
     bool m_shown = true;
+};
+
+// The Ming face draws "_" a pixel below its own descent, where a row of exactly the font's
+// height would cut it off and a path's underscores would read as spaces.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 2);
+    }
 };
 
 QStringList localFiles(const QMimeData *data)
@@ -93,6 +107,7 @@ fSetting::fSetting(QWidget *parent)
     lstFile->setSelectionMode(QAbstractItemView::SingleSelection);
     lstFile->setSortingEnabled(false);
     lstFile->setUniformItemSizes(true);
+    lstFile->setItemDelegate(new RowDelegate(lstFile));
     // Files arrive only by dropping; the list's own item dragging stays off.
     lstFile->setDragDropMode(QAbstractItemView::NoDragDrop);
     lstFile->viewport()->setAcceptDrops(true);
@@ -234,9 +249,15 @@ void fSetting::tellListFull(int offered, int added)
                              .arg(playlistfile::maxEntries)
                              .arg(offered)
                              .arg(added);
-    QTimer::singleShot(0, this, [this, text] {
-        QMessageBox::information(this, windowTitle(), text);
-    });
+    QTimer::singleShot(0, this, [this, text] { tell(QMessageBox::Information, text); });
+}
+
+// Qt's own box would say "OK" in English on a desktop without Qt's translations.
+void fSetting::tell(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
+    box.exec();
 }
 
 void fSetting::cmdUp_Click()
@@ -281,10 +302,10 @@ void fSetting::cmdOK_Click()
     QString why;
     if (!playlistfile::write(playlistfile::path(), entries(), &why)) {
         wait.restore();
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("無法儲存播放清單：%1\n\n原來的播放清單沒有改變。"
-                                            "請修正後再按「確定」，或按「取消」放棄這些變更。")
-                                 .arg(why));
+        tell(QMessageBox::Warning,
+             QStringLiteral("無法儲存播放清單：%1\n\n原來的播放清單沒有改變。"
+                            "請修正後再按「確定」，或按「取消」放棄這些變更。")
+                 .arg(why));
         return;
     }
     // A grayed box came from the store and was left alone; it does not ask for auto-play.
@@ -315,8 +336,13 @@ void fSetting::cmdCancel_Click()
 }
 
 // The window manager places the dialog as it places any new window; a plain dialog would
-// centre itself over its parent instead.
+// centre itself over its parent instead. Belonging to the window it was opened from keeps it
+// above that window and off the taskbar.
 void fSetting::showEvent(QShowEvent *event)
 {
+    QWindow *window = windowHandle();
+    if (QWidget *opener = QApplication::activeWindow(); window && opener && opener != this
+        && !window->transientParent())
+        window->setTransientParent(opener->windowHandle());
     QWidget::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QStringList>
 
 class QCheckBox;
@@ -50,4 +51,5 @@ protected:
 private:
     void showMove(const QStringList &moved, int from, int to);
     void tellListFull(int offered, int added);
+    void tell(QMessageBox::Icon icon, const QString &text);
 };

@@ -1,12 +1,13 @@
 // A drag source for the end-to-end tests: a small window that, when the mouse is pressed in
 // it, starts a real drag carrying the files named on its command line as text/uri-list, the
-// way a file manager does. It prints the action the target chose and exits when the drag ends.
+// way a file manager does. It prints the action the target chose when the drag ends.
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -42,7 +43,9 @@ protected:
                             : action == Qt::LinkAction ? "link"
                                                        : "ignore");
         std::fflush(stdout);
-        QApplication::quit();
+        // The target fetches the file list only after the drop, from this process: it stays
+        // a while longer to hand it over.
+        QTimer::singleShot(5000, qApp, &QApplication::quit);
     }
 
 private:

@@ -1,0 +1,424 @@
+// The file settings dialog: its list operations, what it loads, what OK saves and parks, what
+// a failed save keeps, what Cancel keeps, and what a drop adds.
+#include "playlist/fsetting.h"
+
+#include "setfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+const QString header = QStringLiteral("Wayvista 模擬器播放清單");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Closes every message box as soon as it shows, keeping its text, so that a modal box
+// inside the code under test cannot hold the test up.
+class MessageBoxes
+{
+public:
+    MessageBoxes()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget *w : windows) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    texts << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// A drop of the given data onto the list, as the window system delivers it; tells whether
+// the list took it and with which action.
+struct DropResult
+{
+    bool accepted = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+DropResult drop(fSetting &dialog, QMimeData *data)
+{
+    QWidget *viewport = dialog.lstFile->viewport();
+    const QPointF at(10, 10);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at.toPoint(), offered, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent dropped(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+    dropped.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &dropped);
+    return {dropped.isAccepted(), dropped.dropAction()};
+}
+
+QMimeData *urls(const QStringList &texts)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString &t : texts)
+        list << QUrl(t);
+    data->setUrls(list);
+    return data;
+}
+
+} // namespace
+
+class TestFSetting : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_playlist;
+
+    fSetting &open(const QStringList &playlist, const QMap<QString, QString> &stored = {})
+    {
+        registry::destroy<fSetting>();
+        if (!setfixture::reset(playlist, stored))
+            qFatal("the fixture could not be set up");
+        // As the menu command does: the set is switched off before the dialog opens.
+        registry::get<fControl>().igSOff_Click();
+        fSetting &dialog = registry::get<fSetting>();
+        dialog.show();
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setfixture::prepare(m_dir);
+        m_playlist = playlistfile::path();
+    }
+
+    void cleanup()
+    {
+        registry::destroy<fSetting>();
+        setfixture::dropWindows();
+        playlistfile::setPath(m_playlist);
+    }
+
+    void listOperations_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("selectedAfter");
+        const QStringList abc{"/a", "/b", "/c"};
+        const QStringList gap{"/a", "", "/c"};
+        QTest::newRow("up") << abc << 1 << "up" << QStringList{"/b", "/a", "/c"} << 0;
+        QTest::newRow("down") << abc << 1 << "down" << QStringList{"/a", "/c", "/b"} << 2;
+        QTest::newRow("up on the first") << abc << 0 << "up" << abc << 0;
+        QTest::newRow("down on the last") << abc << 2 << "down" << abc << 2;
+        QTest::newRow("up, nothing selected") << abc << -1 << "up" << abc << -1;
+        QTest::newRow("down, nothing selected") << abc << -1 << "down" << abc << -1;
+        QTest::newRow("up past an empty entry") << gap << 2 << "up" << gap << 2;
+        QTest::newRow("down past an empty entry") << gap << 0 << "down" << gap << 0;
+        QTest::newRow("the empty entry moves") << gap << 1 << "up" << QStringList{"", "/a", "/c"} << 0;
+        QTest::newRow("delete") << abc << 1 << "delete" << QStringList{"/a", "/c"} << -1;
+        QTest::newRow("delete the last") << abc << 2 << "delete" << QStringList{"/a", "/b"} << -1;
+        QTest::newRow("delete, nothing selected") << abc << -1 << "delete" << abc << -1;
+    }
+    void listOperations()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, selected);
+        QFETCH(QString, button);
+        QFETCH(QStringList, after);
+        QFETCH(int, selectedAfter);
+        fSetting &dialog = open(entries);
+        const QByteArray before = fileBytes(m_playlist);
+        QCOMPARE(dialog.entries(), entries);
+        if (selected >= 0)
+            dialog.lstFile->setCurrentRow(selected);
+        QCOMPARE(dialog.selectedIndex(), selected);
+        QPushButton *b = button == "up" ? dialog.cmdUp : button == "down" ? dialog.cmdDown : dialog.cmdKill;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(dialog.entries(), after);
+        QCOMPARE(dialog.selectedIndex(), selectedAfter);
+        QCOMPARE(fileBytes(m_playlist), before); // nothing is saved before OK
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("stored"); // the absent marker for no key
+        QTest::addColumn<int>("state");
+        QTest::newRow("absent") << setfixture::absent << int(Qt::Unchecked);
+        QTest::newRow("0") << "0" << int(Qt::Unchecked);
+        QTest::newRow("1") << "1" << int(Qt::Checked);
+        QTest::newRow("2 is grayed") << "2" << int(Qt::PartiallyChecked);
+        QTest::newRow("no number") << "x" << int(Qt::Unchecked);
+        QTest::newRow("a number the box does not know") << "5" << int(Qt::Unchecked);
+    }
+    void load()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, state);
+        QMap<QString, QString> store;
+        if (stored != setfixture::absent)
+            store.insert(storekeys::autoPlay, stored);
+        const QStringList playlist{"/m/新聞.mp4", "/m/天氣.mp4"};
+        fSetting &dialog = open(playlist, store);
+        QCOMPARE(int(dialog.chkAutoPlay->checkState()), state);
+        QCOMPARE(dialog.entries(), playlist);
+        QCOMPARE(dialog.selectedIndex(), -1);
+    }
+
+    void keyboard()
+    {
+        fSetting &dialog = open({"/a"});
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.lstFile);
+        const QList<QWidget *> order{dialog.cmdUp, dialog.cmdDown, dialog.cmdKill,
+                                     dialog.chkAutoPlay, dialog.cmdOK, dialog.cmdCancel,
+                                     dialog.lstFile};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // Enter on the list presses OK, which saves; Esc in a fresh dialog cancels.
+        QFile::remove(m_playlist);
+        QTest::keyClick(dialog.lstFile, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fileBytes(m_playlist), (header + "\r\n/a#/a\r\n").toUtf8());
+
+        fSetting &again = open({"/a"});
+        QTest::keyClick(again.lstFile, Qt::Key_Escape);
+        QVERIFY(!again.isVisible());
+        QCOMPARE(again.result(), int(QDialog::Rejected));
+    }
+
+    void ok_data()
+    {
+        QTest::addColumn<QStringList>("playlist");
+        QTest::addColumn<int>("deletes");
+        QTest::addColumn<QString>("storedFlag");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("entries, checked") << QStringList{"/x", "/a", "/b"} << 1 << "1"
+                                          << QStringList{"/a", "/b"} << "1";
+        QTest::newRow("empty list") << QStringList{"/a"} << 1 << "0" << QStringList{} << "0";
+        QTest::newRow("grayed asks for no auto-play") << QStringList{"/a"} << 0 << "2"
+                                                      << QStringList{"/a"} << "0";
+    }
+    void ok()
+    {
+        QFETCH(QStringList, playlist);
+        QFETCH(int, deletes);
+        QFETCH(QString, storedFlag);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, flag);
+        fSetting &dialog = open(playlist, {{storekeys::autoPlay, storedFlag}});
+        fControl &control = registry::get<fControl>();
+        fShow &screen = registry::get<fShow>();
+        control.NowIndex = 1;
+        screen.picBlack->hide();
+        for (int i = 0; i < deletes; ++i) {
+            dialog.lstFile->setCurrentRow(0);
+            dialog.cmdKill_Click();
+        }
+        setfixture::player()->calls.clear();
+
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QByteArray bytes = (header + "\r\n").toUtf8();
+        for (const QString &e : saved)
+            bytes += (e + "#" + e + "\r\n").toUtf8();
+        QCOMPARE(fileBytes(m_playlist), bytes);
+        QCOMPARE(setfixture::stored(storekeys::autoPlay), flag);
+        QCOMPARE(control.lstFile.entries(), saved);
+        QCOMPARE(control.NowIndex, qint16(0));
+        const QString first = saved.isEmpty() ? QString() : saved.first();
+        QCOMPARE(setfixture::player()->calls,
+                 (QStringList{"file:" + first, "stop", "pos:0"}));
+        QVERIFY(!setfixture::player()->playing);
+        QVERIFY(screen.picBlack->isVisibleTo(&screen));
+        QVERIFY(!screen.tmrWait->isActive());
+
+        // The next opening starts from the file, not from this dialog.
+        registry::destroy<fSetting>();
+        QCOMPARE(registry::get<fSetting>().entries(), saved);
+    }
+
+    void okFailureKeepsEverything_data()
+    {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::newRow("an entry with a line break") << false;
+        QTest::newRow("the playlist is a folder") << true;
+    }
+    void okFailureKeepsEverything()
+    {
+        QFETCH(bool, folderInTheWay);
+        fSetting &dialog = open({"/a", "/b"}, {{storekeys::autoPlay, "0"}});
+        fControl &control = registry::get<fControl>();
+        fShow &screen = registry::get<fShow>();
+        const QByteArray fileBefore = fileBytes(m_playlist);
+        control.NowIndex = 1;
+        screen.picBlack->hide();
+        setfixture::player()->calls.clear();
+
+        const QString blocked = m_dir.filePath(QStringLiteral("blocked.hpl"));
+        if (folderInTheWay) {
+            QVERIFY(QDir().mkpath(blocked));
+            playlistfile::setPath(blocked);
+            drop(dialog, urls({QUrl::fromLocalFile("/c").toString()}));
+        } else {
+            drop(dialog, urls({QUrl::fromLocalFile("/c\nd").toString()}));
+        }
+        dialog.chkAutoPlay->setChecked(true);
+        const QStringList edited = dialog.entries();
+
+        MessageBoxes boxes;
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("無法儲存播放清單：")),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.entries(), edited);
+        QVERIFY(dialog.chkAutoPlay->isChecked());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(fileBytes(m_playlist), fileBefore);
+        QCOMPARE(setfixture::stored(storekeys::autoPlay), QStringLiteral("0"));
+        QCOMPARE(control.lstFile.entries(), (QStringList{"/a", "/b"}));
+        QCOMPARE(control.NowIndex, qint16(1));
+        QCOMPARE(setfixture::player()->calls, QStringList());
+        QVERIFY(!screen.picBlack->isVisibleTo(&screen));
+
+        // Once the cause is gone, the same dialog saves what the user had.
+        if (folderInTheWay) {
+            playlistfile::setPath(m_playlist);
+        } else {
+            dialog.lstFile->setCurrentRow(2);
+            dialog.cmdKill_Click();
+        }
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(control.lstFile.entries(), dialog.entries());
+        QCOMPARE(setfixture::stored(storekeys::autoPlay), QStringLiteral("1"));
+    }
+
+    void cancelKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("closed by the window manager") << "close";
+    }
+    void cancelKeepsNothing()
+    {
+        QFETCH(QString, how);
+        fSetting &dialog = open({"/a", "/b"}, {{storekeys::autoPlay, "1"}});
+        fControl &control = registry::get<fControl>();
+        const QByteArray fileBefore = fileBytes(m_playlist);
+        control.NowIndex = 1;
+        setfixture::player()->calls.clear();
+        drop(dialog, urls({QUrl::fromLocalFile("/c").toString()}));
+        dialog.lstFile->setCurrentRow(0);
+        dialog.cmdKill_Click();
+        dialog.chkAutoPlay->setChecked(false);
+
+        if (how == "cancel")
+            QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+        else if (how == "esc")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(fileBytes(m_playlist), fileBefore);
+        QCOMPARE(setfixture::stored(storekeys::autoPlay), QStringLiteral("1"));
+        QCOMPARE(control.lstFile.entries(), (QStringList{"/a", "/b"}));
+        QCOMPARE(control.NowIndex, qint16(1));
+        QCOMPARE(setfixture::player()->calls, QStringList());
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("added");
+        const QString a = QUrl::fromLocalFile("/m/新 聞.mp4").toString(QUrl::FullyEncoded);
+        const QString dir = QUrl::fromLocalFile(QDir::tempPath()).toString();
+        QTest::newRow("files in order, twice, and a folder")
+            << "urls" << QStringList{a, "file:///m/b.mp4", a, dir}
+            << QStringList{"/m/新 聞.mp4", "/m/b.mp4", "/m/新 聞.mp4", QDir::tempPath()};
+        QTest::newRow("only the local files of a mixed list")
+            << "urls" << QStringList{"https://example.org/c.mp4", "file:///m/d.mp4"}
+            << QStringList{"/m/d.mp4"};
+        QTest::newRow("no local file") << "urls" << QStringList{"https://example.org/c.mp4"}
+                                       << QStringList{};
+        QTest::newRow("plain text") << "text" << QStringList{"/m/e.mp4"} << QStringList{};
+    }
+    void drops()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, offered);
+        QFETCH(QStringList, added);
+        fSetting &dialog = open({"/first"});
+        dialog.lstFile->setCurrentRow(0);
+        QMimeData *data = nullptr;
+        if (kind == "urls") {
+            data = urls(offered);
+        } else {
+            data = new QMimeData;
+            data->setText(offered.join('\n'));
+        }
+        const DropResult result = drop(dialog, data);
+        delete data;
+        QCOMPARE(dialog.entries(), QStringList{"/first"} + added);
+        QCOMPARE(dialog.selectedIndex(), 0);
+        QCOMPARE(result.accepted, !added.isEmpty());
+        if (result.accepted)
+            QCOMPARE(result.action, Qt::CopyAction);
+    }
+
+    void dropBeyondAFullList()
+    {
+        QStringList playlist;
+        for (int i = 0; i < playlistfile::maxEntries - 1; ++i)
+            playlist << QStringLiteral("/m/%1").arg(i);
+        fSetting &dialog = open(playlist);
+        MessageBoxes boxes;
+        std::unique_ptr<QMimeData> data(urls({"file:///x1", "file:///x2", "file:///x3"}));
+        QVERIFY(drop(dialog, data.get()).accepted);
+        QCOMPARE(dialog.lstFile->count(), playlistfile::maxEntries);
+        QCOMPARE(dialog.entries().last(), QStringLiteral("/x1"));
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("32767")), qPrintable(boxes.texts.first()));
+
+        // A full list takes nothing more, and says so again.
+        QVERIFY(drop(dialog, data.get()).accepted);
+        QCOMPARE(dialog.lstFile->count(), playlistfile::maxEntries);
+        QTRY_COMPARE(boxes.texts.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestFSetting)
+#include "tst_fsetting.moc"

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
 
@@ -62,6 +63,7 @@ void SettingsStore::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_writable = false;
 }
 
 // A store we cannot read is kept for whoever wants to look into it, never overwritten.
@@ -80,7 +82,9 @@ void SettingsStore::moveAside(const char *reason)
 }
 
 // Opens lazily and again after a failure, so a store that became writable (space freed, a
-// folder's rights restored) is used again without a restart.
+// folder's rights restored) is used again without a restart. A store that can only be read
+// (a read-only file or folder, a full disk that has no room for its journal) is opened for
+// reading, so that the set still resumes where it was and keeps its auto-play.
 bool SettingsStore::open()
 {
     if (m_db)
@@ -88,43 +92,79 @@ bool SettingsStore::open()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                     | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        const int rc = openWith(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_busy_timeout(m_db, 200);
-            rc = sqlite3_exec(m_db,
-                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                              "PRAGMA wal_autocheckpoint=0;",
-                              nullptr, nullptr, nullptr);
+            m_writable = !sqlite3_db_readonly(m_db, "main");
+            if (m_writable) {
+                m_warned = false;
+                return true;
+            }
+            break;
         }
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(m_db,
-                                    "SELECT value FROM settings WHERE application=?1 AND "
-                                    "section=?2 AND key=?3",
-                                    -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(m_db,
-                                    "INSERT INTO settings(application, section, key, value) "
-                                    "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(application, section, "
-                                    "key) DO UPDATE SET value=excluded.value",
-                                    -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
-        if (rc == SQLITE_OK)
-            return true;
-
-        const QByteArray message = m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray();
+        const QByteArray message = m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray(sqlite3_errstr(rc));
         if (attempt == 0 && isCorrupt(rc)) {
             moveAside(message.constData());
             continue;
         }
-        qWarning("kadrix: the settings store %s cannot be opened: %s", qPrintable(m_path),
-                 message.constData());
         close();
-        return false;
+        if (!m_warned)
+            qWarning("kadrix: the settings store %s cannot be opened: %s", qPrintable(m_path),
+                     message.constData());
+        m_warned = true;
+        return openForReading();
+    }
+    if (m_db) {
+        if (!m_warned)
+            qWarning("kadrix: the settings store %s can only be read; the place that is playing "
+                     "is not kept until it can be written again", qPrintable(m_path));
+        m_warned = true;
+        return true;
+    }
+    return false;
+}
+
+// The steps of opening that every way of opening shares; a connection that cannot write
+// leaves the journal mode and the table as the file has them.
+int SettingsStore::openWith(const QByteArray &name, int flags)
+{
+    int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const bool writable = rc == SQLITE_OK && !sqlite3_db_readonly(m_db, "main");
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 200);
+        if (writable)
+            rc = sqlite3_exec(m_db,
+                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                              "PRAGMA wal_autocheckpoint=0;",
+                              nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && writable)
+        rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(m_db,
+                                "SELECT value FROM settings WHERE application=?1 AND "
+                                "section=?2 AND key=?3",
+                                -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr);
+    if (rc == SQLITE_OK && writable)
+        rc = sqlite3_prepare_v3(m_db,
+                                "INSERT INTO settings(application, section, key, value) "
+                                "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(application, section, "
+                                "key) DO UPDATE SET value=excluded.value",
+                                -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
+    return rc;
+}
+
+// A journal in WAL mode needs its shared-memory file even for reading; where that cannot be
+// made (a read-only folder), the file alone is read as it stands.
+bool SettingsStore::openForReading()
+{
+    const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
+    for (const char *options : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        if (openWith(uri + options, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) == SQLITE_OK) {
+            m_writable = false;
+            return true;
+        }
+        close();
     }
     return false;
 }
@@ -155,8 +195,16 @@ QString SettingsStore::read(const QString &application, const QString &section,
 bool SettingsStore::write(const QString &application, const QString &section,
                           const QString &key, const QString &text)
 {
-    if (!open())
+    // A store that cannot be written is tried again once a second, not at every tick.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < m_writeRetryAtMs)
         return false;
+    if (m_db && !m_writable)
+        close();
+    if (!open() || !m_writable) {
+        m_writeRetryAtMs = now + 1000;
+        return false;
+    }
     int rc = SQLITE_ERROR;
     if (bindText(m_upsert, 1, application) && bindText(m_upsert, 2, section)
         && bindText(m_upsert, 3, key) && bindText(m_upsert, 4, text))
@@ -167,8 +215,10 @@ bool SettingsStore::write(const QString &application, const QString &section,
         if (isCorrupt(rc))
             moveAside(sqlite3_errstr(rc));
         else if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_READONLY
-                 || (rc & 0xff) == SQLITE_CANTOPEN)
-            close(); // reopen at the next write, which may find the fault gone
+                 || (rc & 0xff) == SQLITE_CANTOPEN) {
+            close(); // reopen a second later, which may find the fault gone
+            m_writeRetryAtMs = now + 1000;
+        }
         return false;
     }
     checkpointNowAndThen();

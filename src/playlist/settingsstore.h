@@ -1,7 +1,9 @@
 // The per-user store of text values addressed by application, section and key. Every write
 // is durable against any end of the process once it returns; a failed write keeps the old value.
+// A store that cannot be written (a read-only folder, a full disk) is still read.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -31,6 +33,8 @@ public:
 
 private:
     bool open();
+    int openWith(const QByteArray &name, int flags);
+    bool openForReading();
     void close();
     void moveAside(const char *reason);
     void checkpointNowAndThen();
@@ -40,6 +44,12 @@ private:
     sqlite3_stmt *m_select = nullptr;
     sqlite3_stmt *m_upsert = nullptr;
     qint64 m_lastCheckpointMs = 0;
+    // The open connection takes writes; a store that can only be read is still read.
+    bool m_writable = false;
+    // After a store could not be opened for writing, writes fail without trying until then.
+    qint64 m_writeRetryAtMs = 0;
+    // The present fault has been reported once; it is not repeated at every tick.
+    bool m_warned = false;
 };
 
 // The program's own application and section names.

@@ -45,7 +45,7 @@ class Session:
         folder read-only to it."""
         self.binary = os.path.abspath(binary)
         self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
-        os.chmod(self.tmp, 0o755)
+        os.chmod(self.tmp, 0o700)  # also the runtime folder, which must be private
         self.appdir = os.path.join(self.tmp, "app")
         self.config = os.path.join(self.tmp, "config")
         self.media = os.path.join(self.tmp, "media")

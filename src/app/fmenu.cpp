@@ -13,8 +13,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QTimer>
+
+namespace {
+// Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
+}
 
 fMenu::fMenu(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -100,6 +106,13 @@ bool fMenu::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowStateChange:
         fitToFrame();
+        break;
+    case QEvent::Paint:
+        // The first paint comes once the window is mapped and exposed: the user sees it.
+        if (!m_painted) {
+            m_painted = true;
+            qCDebug(lcStartup) << "main window shown";
+        }
         break;
     default:
         break;

@@ -41,4 +41,5 @@ private:
 
     float m_height = 0;
     float m_width = 0;
+    bool m_painted = false; // for the start-up's log line
 };

@@ -67,6 +67,7 @@ void MpvArea::setShowing(bool showing)
     m_showing = showing;
     if (!showing && m_hasFrame) {
         m_hasFrame = false;
+        m_framePending = nullptr;
         update();
     }
 }
@@ -115,11 +116,29 @@ void MpvArea::renderFrame(bool skip)
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    const char *kind = lcPlayer().isDebugEnabled() ? nextFrameKind() : "frame";
     if (mpv_render_context_render(m_render, params) >= 0) {
+        if (m_framePending)
+            qCDebug(lcPlayer) << m_framePending << "replaced before it was painted";
         m_hasFrame = true;
+        m_framePending = kind;
         update();
         qCDebug(lcPlayer) << "frame shown" << m_image.size();
     }
+}
+
+// For the log only: a new picture of the video ("frame"), the last one again ("redraw"), or
+// none yet, which renders black ("blank"), so that a measurement can tell them apart.
+const char *MpvArea::nextFrameKind() const
+{
+    mpv_render_frame_info info{};
+    if (mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) < 0)
+        return "frame";
+    if (!(info.flags & MPV_RENDER_FRAME_INFO_PRESENT))
+        return "blank";
+    if (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT))
+        return "redraw";
+    return "frame";
 }
 
 QSize MpvArea::pixelSize() const
@@ -136,11 +155,13 @@ uchar *MpvArea::frameBuffer()
         m_image = QImage();
         m_stride = 0;
         m_hasFrame = false;
+        m_framePending = nullptr;
         return nullptr;
     }
     if (m_image.size() != size || m_image.devicePixelRatio() != devicePixelRatio()) {
         m_image = QImage();
         m_hasFrame = false;
+        m_framePending = nullptr;
         const std::size_t row = std::size_t(size.width()) * bytesPerPixel;
         m_stride = (row + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
         m_buffer.reset(static_cast<uchar *>(std::aligned_alloc(bufferAlignment, m_stride * std::size_t(size.height()))));
@@ -157,10 +178,15 @@ uchar *MpvArea::frameBuffer()
 void MpvArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (m_hasFrame && m_image.size() == pixelSize())
+    if (m_hasFrame && m_image.size() == pixelSize()) {
         painter.drawImage(QRectF(rect()), m_image);
-    else
+        if (m_framePending) {
+            qCDebug(lcPlayer).noquote() << m_framePending << "painted";
+            m_framePending = nullptr;
+        }
+    } else {
         painter.fillRect(event->rect(), Qt::black);
+    }
 }
 
 void MpvArea::resizeEvent(QResizeEvent *event)

@@ -43,6 +43,7 @@ private:
     static void onRenderUpdate(void *self);
     void handleRenderUpdate();
     void renderFrame(bool skip);
+    const char *nextFrameKind() const;
     QSize pixelSize() const;
     uchar *frameBuffer();
 
@@ -53,4 +54,7 @@ private:
     std::size_t m_stride = 0;
     QImage m_image;   // views m_buffer
     bool m_hasFrame = false;
+    // The kind of frame rendered and not yet painted, for the log; a second render before
+    // the paint loses it.
+    const char *m_framePending = nullptr;
 };

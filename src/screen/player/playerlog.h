@@ -1,5 +1,6 @@
-// The player's logging category, kadrix.player: debug lines for each frame shown, each
-// file loaded and each end of an item, off unless QT_LOGGING_RULES turns them on.
+// The player's logging category, kadrix.player: debug lines for each frame rendered ("frame
+// shown") and each first painted ("frame painted"), each file loaded, each end of an item and
+// mpv's dropped-frame counters, off unless QT_LOGGING_RULES turns them on.
 #pragma once
 
 #include <QLoggingCategory>

@@ -325,6 +325,12 @@ void TestMpvPlayer::badEntryFailsAndUnloads_data()
     const QString unreadable = dir + QStringLiteral("/unreadable.mp4");
     QVERIFY(QFile::copy(m_redClip, unreadable));
     QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    // A concat script that names a FIFO would hold the loading for ever.
+    const QString concat = dir + QStringLiteral("/concat.mp4");
+    QFile script(concat);
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("ffconcat version 1.0\nfile fifo.mp4\n");
+    script.close();
 
     QTest::newRow("empty") << QString();
     QTest::newRow("missing") << dir + QStringLiteral("/missing.mp4");
@@ -337,6 +343,7 @@ void TestMpvPlayer::badEntryFailsAndUnloads_data()
     QTest::newRow("lavfi source") << QStringLiteral("av://lavfi:testsrc");
     QTest::newRow("stdin") << QStringLiteral("-");
     QTest::newRow("network") << QStringLiteral("http://127.0.0.1:1/x");
+    QTest::newRow("concat script") << concat;
 }
 
 void TestMpvPlayer::badEntryFailsAndUnloads()

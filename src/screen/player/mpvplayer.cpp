@@ -24,13 +24,18 @@ namespace {
 
 // Only a readable regular file on this machine, as an absolute path: it then starts with
 // '/', which mpv never takes for a protocol (http://, av://, edl://) or for stdin ("-").
-// A FIFO or device would hang mpv and a folder would be expanded into its files.
+// A FIFO or device would hang mpv and a folder would be expanded into its files. A concat
+// script names other files to play, any of which may be a FIFO that holds the loading for
+// ever; it is the one media format that does, so it is refused by its signature.
 QString playableFile(const QString &entry)
 {
     if (entry.isEmpty() || entry.contains(QChar(0)))
         return {};
     const QFileInfo info(entry);
     if (!info.isFile() || !info.isReadable())
+        return {};
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) == QByteArrayLiteral("ffconcat version"))
         return {};
     return info.absoluteFilePath();
 }

@@ -49,6 +49,9 @@ inline constexpr std::pair<const char *, const char *> hardening[] = {
     {"sub-auto", "no"},
     {"audio-file-auto", "no"},
     {"cover-art-auto", "no"},
+    // Formats that name further sources (SDP, HLS) may reach only local files, never the
+    // network.
+    {"demuxer-lavf-o", "protocol_whitelist=file"},
 };
 
 inline constexpr std::pair<const char *, const char *> playback[] = {

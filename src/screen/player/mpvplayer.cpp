@@ -331,7 +331,9 @@ void MpvPlayer::handleFileLoaded()
     if (m_pendingPosition) {
         const double seconds = *m_pendingPosition;
         m_pendingPosition.reset();
-        if (!seekTo(seconds))
+        // A file that has just loaded stands at its start already; seeking there all the same
+        // makes libmpv 0.35 land a key frame late in an MPEG-TS, or at its end.
+        if (seconds > 0.0 && !seekTo(seconds))
             qCDebug(lcPlayer) << "could not apply the position" << seconds;
     }
 }

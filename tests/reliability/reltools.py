@@ -10,11 +10,15 @@ import sys
 import threading
 import time
 import unittest
+import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 
 APP, SECTION = harness.APP, harness.SECTION
+# The harness keeps each run's log open until the session ends; restarting within a session is
+# what these tests do, and the warnings about it say nothing.
+warnings.simplefilter("ignore", ResourceWarning)
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 

@@ -19,6 +19,7 @@ APP, SECTION = harness.APP, harness.SECTION
 # The harness keeps each run's log open until the session ends; restarting within a session is
 # what these tests do, and the warnings about it say nothing.
 warnings.simplefilter("ignore", ResourceWarning)
+sys.warnoptions.append("ignore::ResourceWarning")  # so that unittest keeps this filter
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -89,6 +90,11 @@ class StoreWatch:
 
     def integrity(self):
         return self._connect().execute("PRAGMA integrity_check").fetchone()[0]
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def cpu_seconds(pid):

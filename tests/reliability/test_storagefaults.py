@@ -1,0 +1,181 @@
+"""The real program on storage that fails: a settings store on a full disk or in a read-only
+folder, a read-only program folder, and a playlist that is read-only, a folder, a link, a FIFO or
+a device. The set keeps playing, the playlist stays byte for byte as it was, the store keeps
+what it holds and is read all the same, its writes fail without stopping anything, and they
+succeed again once the fault is gone. Permission cases run as an ordinary user (root ignores
+file rights); the full disk is a small tmpfs, which needs root."""
+
+import os
+import stat
+import time
+
+import reltools
+from reltools import harness
+
+NOBODY = 65534
+CLIP_SECONDS = 3.0
+
+
+def colour_of(rgb):
+    r, g, b = rgb
+    if r > 150 and g < 80 and b < 80:
+        return "red"
+    if b > 150 and r < 80 and g < 80:
+        return "blue"
+    if r < 20 and g < 20 and b < 20:
+        return "black"
+    return str(rgb)
+
+
+class StorageFaults(harness.E2ETest):
+
+    def colours_seen(self, s, seconds):
+        seen = set()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            seen.add(colour_of(s.player_area_colour()))
+            time.sleep(0.3)
+        return seen
+
+    def stored(self, s):
+        index, pos = s.store_get("LastIndex"), s.store_get("LastPos")
+        return index, float(pos) if pos else None
+
+    def assert_store_tracks_playback(self, s, within):
+        """LastPos moves on again, as the watch writes it at every tick."""
+        first = s.store_get("LastPos")
+        reltools.wait_for(lambda: s.store_get("LastPos") not in (first, None), within,
+                          "the store to take writes again")
+
+    def test_full_disk_under_the_store(self):
+        s = self.session()
+        red = s.clip("red.mp4", seconds=CLIP_SECONDS, colour="red", sound=False)
+        blue = s.clip("blue.mp4", seconds=CLIP_SECONDS, colour="blue", sound=False)
+        s.write_playlist([red, blue])
+        playlist = s.playlist_bytes()
+        with reltools.tmpfs(s.config, "384k"):
+            s.store_set("AutoPlay", "1")
+            s.store_set("LastIndex", "1")
+            s.store_set("LastPos", "1.5")
+
+            # Full before the start: the store is read (the set resumes at the second item and
+            # switches itself on) though nothing can be written.
+            filler = reltools.fill(s.config)
+            s.start()
+            time.sleep(1.0)
+            self.assertEqual(self.stored(s), ("1", 1.5))
+            self.assertIn("blue", self.colours_seen(s, 3.0))
+            self.assertIn("red", self.colours_seen(s, CLIP_SECONDS + 1))
+            self.assertIsNone(s.proc.poll())
+            self.assertEqual(self.stored(s), ("1", 1.5))
+            self.assertEqual(s.output().count("settings store"), 1, s.output()[-1500:])
+
+            # Room again: the next writes go through, without a restart.
+            os.remove(filler)
+            self.assert_store_tracks_playback(s, 3.0)
+
+            # Full while it runs: it plays on, and what the store holds stays readable and sane.
+            filler = reltools.fill(s.config)
+            seen = self.colours_seen(s, 2 * CLIP_SECONDS + 1)
+            self.assertTrue({"red", "blue"} <= seen, seen)
+            index, pos = self.stored(s)
+            self.assertIn(index, ("0", "1"))
+            self.assertTrue(0 <= pos <= CLIP_SECONDS)
+            os.remove(filler)
+            self.assert_store_tracks_playback(s, 3.0)
+            self.assertIsNone(s.proc.poll())
+            s.kill9()
+        self.assertEqual(s.playlist_bytes(), playlist)
+
+    def test_read_only_store(self):
+        for what in ("folder", "file"):
+            with self.subTest(what):
+                s = self.session(user=NOBODY)
+                blue = s.clip("blue.mp4", seconds=30, colour="blue", sound=False)
+                s.write_playlist(["/missing.mp4", blue])
+                for key, value in (("AutoPlay", "1"), ("LastIndex", "1"), ("LastPos", "1.5")):
+                    s.store_set(key, value)
+                target = os.path.dirname(s.store_path) if what == "folder" else s.store_path
+                mode = os.stat(target).st_mode
+                os.chmod(target, stat.S_IMODE(mode) & ~0o222)
+
+                s.start()
+                time.sleep(3.0)
+                # Resumed and switched on as stored, though nothing can be written.
+                self.assertEqual(colour_of(s.player_area_colour()), "blue")
+                self.assertEqual(self.stored(s), ("1", 1.5))
+                self.assertEqual(s.output().count("settings store"), 1, s.output()[-1500:])
+
+                os.chmod(target, stat.S_IMODE(mode))
+                self.assert_store_tracks_playback(s, 3.0)
+                s.close()
+
+    def test_read_only_program_folder(self):
+        s = self.session(user=NOBODY, app_writable=False)
+        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
+        # The program keeps its playlist in the user's data folder when it may not write its
+        # own; whatever lies beside it is left alone.
+        s.write_playlist([red])
+        beside = os.path.join(s.appdir, "playlist.hpl")
+        with open(beside, "wb") as f:
+            f.write(harness.HEADER.encode() + b"\r\n/elsewhere.mp4#/elsewhere.mp4\r\n")
+        os.chmod(s.appdir, 0o555)
+        before = (s.playlist_bytes(), reltools.read_bytes(beside), sorted(os.listdir(s.appdir)))
+        s.store_set("AutoPlay", "1")
+        s.start()
+        time.sleep(3.0)
+        self.assertEqual(colour_of(s.player_area_colour()), "red")
+        self.assertIsNone(s.proc.poll())
+        s.kill9()
+        self.assertEqual((s.playlist_bytes(), reltools.read_bytes(beside), sorted(os.listdir(s.appdir))), before)
+
+    def test_playlist_that_is_no_plain_file(self):
+        s = self.session(user=NOBODY)
+        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
+        s.store_set("AutoPlay", "1")
+        path = s.playlist_path
+        elsewhere = os.path.join(s.media, "list.hpl")
+
+        def make(kind):
+            if os.path.isdir(path) and not os.path.islink(path):
+                os.rmdir(path)
+            elif os.path.lexists(path):
+                os.remove(path)
+            if kind == "read-only":
+                s.write_playlist([red])
+                os.chmod(path, 0o444)
+            elif kind == "folder":
+                os.mkdir(path)
+            elif kind == "link":
+                s.write_playlist([red])
+                os.rename(path, elsewhere)
+                os.symlink(elsewhere, path)
+            elif kind == "FIFO":
+                os.mkfifo(path)
+            elif kind == "link to /dev/zero":
+                os.symlink("/dev/zero", path)
+
+        def state():
+            st = os.lstat(path)
+            content = reltools.read_bytes(path) if stat.S_ISREG(st.st_mode) else None
+            target = os.readlink(path) if stat.S_ISLNK(st.st_mode) else None
+            listing = sorted(os.listdir(path)) if stat.S_ISDIR(st.st_mode) else None
+            kept = reltools.read_bytes(elsewhere) if target else None
+            return stat.S_IFMT(st.st_mode), stat.S_IMODE(st.st_mode), content, target, listing, kept
+
+        for kind, shows in (("read-only", "red"), ("link", "red"), ("folder", "black"),
+                            ("FIFO", "black"), ("link to /dev/zero", "black")):
+            with self.subTest(kind):
+                make(kind)
+                before = state()
+                s.start()  # finds the windows, so the start-up ended
+                time.sleep(2.5)
+                self.assertEqual(colour_of(s.player_area_colour()), shows)
+                self.assertIsNone(s.proc.poll())
+                self.assertLess(reltools.rss_kib(s.proc.pid), 400 * 1024)
+                s.kill9()
+                self.assertEqual(state(), before)
+
+
+if __name__ == "__main__":
+    harness.main()

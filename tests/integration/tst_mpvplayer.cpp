@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -26,9 +27,10 @@ const MpvPlayer::Options silent{{"ao", "null"}};
 constexpr int loadTimeout = 10000;
 constexpr int playTimeout = 15000;
 
-// "frame shown" debug lines of the player, counted so a test can tell whether it rendered.
-// Its other debug lines are passed on only when asked for with QT_LOGGING_RULES.
-int shownFrames = 0;
+// "frame shown" debug lines of the player, counted so a test can tell whether it rendered;
+// they come from the player's render thread. Its other debug lines are passed on only when
+// asked for with QT_LOGGING_RULES.
+std::atomic<int> shownFrames = 0;
 bool echoPlayerLog = false;
 QtMessageHandler previousHandler = nullptr;
 
@@ -397,12 +399,12 @@ void TestMpvPlayer::paintsFramesOnlyWhenShown()
     const int framesBefore = shownFrames;
     const double before = player.position().value_or(0);
     QTRY_VERIFY_WITH_TIMEOUT(player.position().value_or(0) > before + 0.5, playTimeout);
-    QCOMPARE(shownFrames, framesBefore);
+    QCOMPARE(shownFrames.load(), framesBefore);
 
     // A new size shows at once, even when stopped.
     QVERIFY(player.stop());
     area->resize(309, 229);
-    QCOMPARE(shownFrames, framesBefore + 1);
+    QCOMPARE(shownFrames.load(), framesBefore + 1);
     const QImage picture = area->grab().toImage();
     QCOMPARE(picture.size(), QSize(309, 229));
     QVERIFY(isRed(picture));

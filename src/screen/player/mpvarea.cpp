@@ -1,5 +1,9 @@
-// The player's picture widget. mpv's update callback runs on mpv's threads and only
-// queues a call here; rendering itself happens on the GUI thread.
+// The player's picture widget. mpv renders on a thread of the widget's own that calls nothing
+// of libmpv but its render functions, as libmpv asks of a render thread. Rendering on the GUI
+// thread, which also reads properties and loads files, lets the two wait on each other: at the
+// start of an item mpv's video output waits for its last frame to be rendered while the core,
+// and with it a property read on the GUI thread, waits for the video output, until mpv gives
+// up after 200 ms and the new item starts late. The GUI thread only paints finished frames.
 #include "screen/player/mpvarea.h"
 
 #include "screen/player/playerlog.h"
@@ -11,10 +15,15 @@
 
 #include <mpv/render.h>
 
+#include <chrono>
+#include <utility>
+
 namespace {
 // The software scaler's fast paths want 64-byte aligned rows.
 constexpr std::size_t bufferAlignment = 64;
 constexpr std::size_t bytesPerPixel = 4;
+// A render takes milliseconds; should one ever hang, the GUI goes on without it.
+constexpr auto askedRenderTimeout = std::chrono::milliseconds(500);
 
 // Matches QImage::Format_RGB32, a native-endian 0xffRRGGBB word.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -48,7 +57,14 @@ bool MpvArea::attach(mpv_handle *mpv)
         m_render = nullptr;
         return false;
     }
+    // Before the thread starts: no two render functions may run at once.
     mpv_render_context_set_update_callback(m_render, &MpvArea::onRenderUpdate, this);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = false;
+        m_updatePending = true;
+    }
+    m_renderer = std::thread(&MpvArea::renderLoop, this);
     return true;
 }
 
@@ -56,75 +72,142 @@ void MpvArea::detach()
 {
     if (!m_render)
         return;
-    // After this returns the callback runs no more, so nothing is queued to a gone area.
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_rendered.notify_all();
+    m_renderer.join();
+    // After this returns the callback runs no more.
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
     mpv_render_context_free(m_render);
     m_render = nullptr;
+    m_back = Frame();
+    const std::lock_guard lock(m_mutex);
+    m_updatePending = false;
+    m_done = m_asked;
 }
 
 void MpvArea::setShowing(bool showing)
 {
-    m_showing = showing;
-    if (!showing && m_hasFrame) {
-        m_hasFrame = false;
-        m_framePending = nullptr;
-        update();
+    bool repaint = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_showing = showing;
+        if (!showing && m_hasFrame) {
+            m_hasFrame = false;
+            m_framePending = nullptr;
+            repaint = true;
+        }
     }
+    if (repaint)
+        update();
 }
 
+// On one of mpv's threads: only note it and wake the render thread.
 void MpvArea::onRenderUpdate(void *self)
 {
     auto *area = static_cast<MpvArea *>(self);
-    if (!area->m_updateQueued.exchange(true))
-        QMetaObject::invokeMethod(area, [area] { area->handleRenderUpdate(); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(area->m_mutex);
+        area->m_updatePending = true;
+    }
+    area->m_wake.notify_one();
 }
 
-void MpvArea::handleRenderUpdate()
+void MpvArea::renderLoop()
 {
-    m_updateQueued = false;
-    if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-        renderFrame(!m_showing || pixelSize().isEmpty());
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_quit || m_updatePending || m_asked != m_done; });
+        if (m_quit)
+            break;
+        m_updatePending = false;
+        const std::uint64_t asked = m_asked;
+        const bool renderAsked = asked != m_done;
+        lock.unlock();
+        renderOnce(renderAsked);
+        lock.lock();
+        m_done = asked;
+        m_rendered.notify_all();
+    }
 }
 
-// Renders mpv's current frame into the buffer, or, with skip, only lets mpv count it as
-// shown: mpv waits for each frame it hands over, so one is never simply left lying.
-void MpvArea::renderFrame(bool skip)
+// Renders mpv's current frame into the back buffer and makes it the front one; without a
+// picture to show it only lets mpv count a new frame as shown, since mpv waits for each
+// frame it hands over, so one is never simply left lying. Our mutex is never held while mpv
+// is called: mpv may call its update callback from inside a render.
+void MpvArea::renderOnce(bool asked)
 {
+    const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+    if (!newFrame && !asked)
+        return;
+    QSize size;
+    bool showing = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        size = m_targetSize;
+        showing = m_showing;
+    }
     // Frames come at their display time (video-timing-offset=0): never wait here.
     int noWait = 0;
-    if (skip) {
-        int skipRendering = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_render, params);
+    if (size.isEmpty())
+        m_back = Frame();
+    if (!showing || size.isEmpty() || (m_back.image.size() != size && !allocate(m_back, size))) {
+        if (newFrame) {
+            int skipRendering = 1;
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            mpv_render_context_render(m_render, params);
+        }
         return;
     }
 
-    uchar *buffer = frameBuffer();
-    if (!buffer)
-        return;
-    int pixels[2] = {m_image.width(), m_image.height()};
-    std::size_t stride = m_stride;
+    const char *kind = lcPlayer().isDebugEnabled() ? nextFrameKind() : "frame";
+    int pixels[2] = {size.width(), size.height()};
+    std::size_t stride = std::size_t(m_back.image.bytesPerLine());
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, pixels},
         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(renderFormat)},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, buffer},
+        {MPV_RENDER_PARAM_SW_POINTER, m_back.buffer.get()},
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const char *kind = lcPlayer().isDebugEnabled() ? nextFrameKind() : "frame";
-    if (mpv_render_context_render(m_render, params) >= 0) {
-        if (m_framePending)
-            qCDebug(lcPlayer) << m_framePending << "replaced before it was painted";
+    if (mpv_render_context_render(m_render, params) < 0)
+        return;
+    const char *lost = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        std::swap(m_front, m_back);
         m_hasFrame = true;
-        m_framePending = kind;
-        update();
-        qCDebug(lcPlayer) << "frame shown" << m_image.size();
+        lost = std::exchange(m_framePending, kind);
     }
+    if (lost)
+        qCDebug(lcPlayer) << lost << "replaced before it was painted";
+    qCDebug(lcPlayer) << "frame shown" << size;
+    if (!m_paintQueued.exchange(true)) {
+        QMetaObject::invokeMethod(this, [this] {
+            m_paintQueued = false;
+            update();
+        }, Qt::QueuedConnection);
+    }
+}
+
+bool MpvArea::allocate(Frame &frame, const QSize &size)
+{
+    frame.image = QImage();
+    const std::size_t row = std::size_t(size.width()) * bytesPerPixel;
+    const std::size_t stride = (row + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
+    frame.buffer.reset(static_cast<uchar *>(std::aligned_alloc(bufferAlignment, stride * std::size_t(size.height()))));
+    if (!frame.buffer)
+        return false;
+    frame.image = QImage(frame.buffer.get(), size.width(), size.height(), qsizetype(stride), QImage::Format_RGB32);
+    return true;
 }
 
 // For the log only: a new picture of the video ("frame"), the last one again ("redraw"), or
@@ -141,60 +224,58 @@ const char *MpvArea::nextFrameKind() const
     return "frame";
 }
 
+// Wakes the render thread for the current frame at the current size; with wait, returns once
+// it is done, so that a new size shows at once even while stopped.
+void MpvArea::askForRender(bool wait)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t ticket = ++m_asked;
+    m_wake.notify_one();
+    if (wait)
+        m_rendered.wait_for(lock, askedRenderTimeout, [&] { return m_done >= ticket || m_quit; });
+}
+
 QSize MpvArea::pixelSize() const
 {
     const qreal ratio = devicePixelRatio();
     return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
-uchar *MpvArea::frameBuffer()
-{
-    const QSize size = pixelSize();
-    if (size.isEmpty()) {
-        m_buffer.reset();
-        m_image = QImage();
-        m_stride = 0;
-        m_hasFrame = false;
-        m_framePending = nullptr;
-        return nullptr;
-    }
-    if (m_image.size() != size || m_image.devicePixelRatio() != devicePixelRatio()) {
-        m_image = QImage();
-        m_hasFrame = false;
-        m_framePending = nullptr;
-        const std::size_t row = std::size_t(size.width()) * bytesPerPixel;
-        m_stride = (row + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
-        m_buffer.reset(static_cast<uchar *>(std::aligned_alloc(bufferAlignment, m_stride * std::size_t(size.height()))));
-        if (!m_buffer) {
-            m_stride = 0;
-            return nullptr;
-        }
-        m_image = QImage(m_buffer.get(), size.width(), size.height(), qsizetype(m_stride), QImage::Format_RGB32);
-        m_image.setDevicePixelRatio(devicePixelRatio());
-    }
-    return m_buffer.get();
-}
-
 void MpvArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (m_hasFrame && m_image.size() == pixelSize()) {
-        painter.drawImage(QRectF(rect()), m_image);
-        if (m_framePending) {
-            qCDebug(lcPlayer).noquote() << m_framePending << "painted";
-            m_framePending = nullptr;
+    const char *painted = nullptr;
+    bool drawn = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_hasFrame && m_front.image.size() == pixelSize()) {
+            painter.drawImage(QRectF(rect()), m_front.image);
+            painted = std::exchange(m_framePending, nullptr);
+            drawn = true;
         }
-    } else {
-        painter.fillRect(event->rect(), Qt::black);
     }
+    if (!drawn)
+        painter.fillRect(event->rect(), Qt::black);
+    if (painted)
+        qCDebug(lcPlayer).noquote() << painted << "painted";
 }
 
 void MpvArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Show the new size at once, even when stopped, rather than at the next frame.
-    if (pixelSize().isEmpty())
-        frameBuffer(); // lets the old buffer go
-    else if (m_render && m_showing)
-        renderFrame(false);
+    const QSize size = pixelSize();
+    bool showing = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_targetSize = size;
+        showing = m_showing;
+        if (size.isEmpty()) {
+            m_front = Frame();
+            m_hasFrame = false;
+            m_framePending = nullptr;
+        }
+    }
+    // An empty size lets the render thread free its buffer too.
+    if (m_render)
+        askForRender(showing && !size.isEmpty());
 }

@@ -1,6 +1,6 @@
-// The plain widget that shows the player's picture: it owns mpv's software render
-// context, renders a frame into its own buffer, in device pixels, when mpv says one is
-// ready or when its size changes, and paints that buffer unscaled.
+// The plain widget that shows the player's picture: it owns mpv's software render context,
+// has mpv render a frame into a buffer of its own, in device pixels, when mpv says one is
+// ready or when its size changes, and paints the last finished frame unscaled.
 #pragma once
 
 #include <QImage>
@@ -8,9 +8,13 @@
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -39,22 +43,40 @@ private:
     {
         void operator()(uchar *buffer) const { std::free(buffer); }
     };
+    // A picture and the memory it views.
+    struct Frame
+    {
+        std::unique_ptr<uchar, FreeBuffer> buffer;
+        QImage image;
+    };
 
     static void onRenderUpdate(void *self);
-    void handleRenderUpdate();
-    void renderFrame(bool skip);
+    void renderLoop();
+    void renderOnce(bool asked);
+    bool allocate(Frame &frame, const QSize &size);
     const char *nextFrameKind() const;
+    void askForRender(bool wait);
     QSize pixelSize() const;
-    uchar *frameBuffer();
 
     mpv_render_context *m_render = nullptr;
-    std::atomic<bool> m_updateQueued = false; // keeps mpv's callback to one queued call
+    std::thread m_renderer;
+
+    // Shared between the GUI thread, the render thread and mpv's update callback.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_rendered;
+    bool m_updatePending = false; // mpv has something new: a frame, or a redraw
+    bool m_quit = false;
+    std::uint64_t m_asked = 0;    // renders the GUI asked for (a new size), and how many are done
+    std::uint64_t m_done = 0;
+    QSize m_targetSize;           // device pixels; empty shows nothing
     bool m_showing = false;
-    std::unique_ptr<uchar, FreeBuffer> m_buffer;
-    std::size_t m_stride = 0;
-    QImage m_image;   // views m_buffer
+    Frame m_front;                // the last finished frame, which paintEvent draws
     bool m_hasFrame = false;
-    // The kind of frame rendered and not yet painted, for the log; a second render before
-    // the paint loses it.
+    // The kind of frame finished and not yet painted, for the log; a second one before the
+    // paint loses it.
     const char *m_framePending = nullptr;
+
+    Frame m_back;                 // the render thread's alone, between its renders
+    std::atomic<bool> m_paintQueued = false; // keeps the render thread to one queued update
 };

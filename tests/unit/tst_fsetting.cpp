@@ -286,9 +286,9 @@ private slots:
         if (folderInTheWay) {
             QVERIFY(QDir().mkpath(blocked));
             playlistfile::setPath(blocked);
-            drop(dialog, urls({QUrl::fromLocalFile("/c").toString()}));
+            drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
         } else {
-            drop(dialog, urls({QUrl::fromLocalFile("/c\nd").toString()}));
+            drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c\nd").toString()})).get());
         }
         dialog.chkAutoPlay->setChecked(true);
         const QStringList edited = dialog.entries();
@@ -338,7 +338,7 @@ private slots:
         const QByteArray fileBefore = fileBytes(m_playlist);
         control.NowIndex = 1;
         setfixture::player()->calls.clear();
-        drop(dialog, urls({QUrl::fromLocalFile("/c").toString()}));
+        drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
         dialog.lstFile->setCurrentRow(0);
         dialog.cmdKill_Click();
         dialog.chkAutoPlay->setChecked(false);

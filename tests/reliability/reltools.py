@@ -200,3 +200,31 @@ def wait_for(predicate, timeout, what, interval=0.05):
             return value
         time.sleep(interval)
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+
+# The file settings dialog, in twips of its client area (its frame at 75, 75 holds the list).
+DIALOG_TITLE = "檔案設定"
+DIALOG_LIST = (75 + 150, 75 + 525, 4890, 2040)
+DIALOG_KILL = (75 + 4275, 75 + 2625, 690, 315)
+DIALOG_OK = (2925, 3750, 1140, 315)
+
+
+def open_settings(s):
+    """Opens the file settings dialog from the main window's menu; returns its window."""
+    s.activate(s.menu)
+    s.key("alt+p")
+    time.sleep(0.3)
+    s.key("f")
+    dialog = s.window(DIALOG_TITLE)
+    s.wait_for(lambda: s.is_viewable(dialog), 5, "the dialog to show")
+    time.sleep(0.3)
+    return dialog
+
+
+def delete_first_entry(s, dialog):
+    s.click_twips(dialog, DIALOG_LIST[0] + 300, DIALOG_LIST[1] + 100)
+    s.click_centre_twips(dialog, *DIALOG_KILL)
+
+
+def playlist_bytes_of(entries):
+    return (harness.HEADER + "\r\n" + "".join(f"{e}#{e}\r\n" for e in entries)).encode("utf-8")

@@ -5,7 +5,9 @@ it was, and the next start resumes there and writes its first tick without delay
 
 import os
 import random
+import re
 import signal
+import subprocess
 import time
 
 import reltools
@@ -27,6 +29,7 @@ def as_float(text):
 
 class KillNine(harness.E2ETest):
     rounds = 10
+    rounds_during_ok = 12
 
     def test_kill_at_random_moments(self):
         s = self.session(store={"AutoPlay": "1"})
@@ -111,6 +114,52 @@ class KillNine(harness.E2ETest):
         print(f"{self.rounds} kills; lag of the stored place behind the picture: "
               f"max {max(figures['lag'], default=0):.3f} s over {len(figures['lag'])} kills in playback; "
               f"first tick after a start: max {max(figures['first tick'], default=0):.2f} s")
+
+    def test_kill_during_the_dialogs_ok(self):
+        """The playlist on disk is always the old one or the new one, whole, and nothing else is
+        left in the program's folder. A long list makes the save take a while."""
+        s = self.session(store={"AutoPlay": "0"})
+        entries = [f"/media/clip-{i:05d}.mp4" for i in range(30000)]
+        s.write_playlist(entries)
+        watch = reltools.StoreWatch(s.store_path)
+        self.addCleanup(watch.close)
+        rng = random.Random(77)
+        outcomes = {"old": 0, "new": 0}
+        left_behind = set()
+        for round_ in range(self.rounds_during_ok):
+            old = s.playlist_bytes()
+            new = reltools.playlist_bytes_of(entries[1:])
+            s.start()
+            dialog = reltools.open_settings(s)
+            reltools.delete_first_entry(s, dialog)
+            # The pointer on OK, then the click sent without waiting for it, and the kill
+            # somewhere within the save that follows.
+            x, y, _, _ = s.geometry(dialog)
+            left, top, width, height = reltools.DIALOG_OK
+            s.x("xdotool", "mousemove", "--sync", str(x + round((left + width / 2) / harness.TWIPS_PER_PIXEL)),
+                str(y + round((top + height / 2) / harness.TWIPS_PER_PIXEL)))
+            delay = rng.uniform(0.0, 0.08)
+            click = subprocess.Popen(["xdotool", "click", "1"], env=s.env)
+            time.sleep(delay)
+            os.kill(s.proc.pid, signal.SIGKILL)
+            s.proc.wait(10)
+            click.wait(10)
+            what = f"round {round_}, kill {delay:.3f} s after OK"
+            now = s.playlist_bytes()
+            self.assertIn(now, (old, new), what)
+            outcomes["new" if now == new else "old"] += 1
+            if now == new:
+                entries = entries[1:]
+            # A save cut short leaves its unfinished copy (QSaveFile names it playlist.hpl.XXXXXX)
+            # beside the playlist; nothing else may appear.
+            others = set(os.listdir(s.appdir)) - {"kadrix", "playlist.hpl"}
+            self.assertTrue(all(re.fullmatch(r"playlist\.hpl\.\w{6}", n) for n in others), (what, others))
+            left_behind |= others
+            self.assertEqual(watch.integrity(), "ok", what)
+            self.assertIn(s.store_get("AutoPlay"), ("0", "1"), what)
+        print(f"{self.rounds_during_ok} kills during OK: the old playlist {outcomes['old']} times, "
+              f"the new one {outcomes['new']} times, never anything else; "
+              f"{len(left_behind)} unfinished copies left beside it")
 
     @staticmethod
     def _mark_index(watch):

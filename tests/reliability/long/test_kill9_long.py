@@ -1,4 +1,4 @@
-"""The kill -9 test with fifty kills instead of ten."""
+"""The kill -9 tests with fifty kills instead of ten, and twenty during the dialog's OK."""
 
 import os
 import sys
@@ -10,6 +10,7 @@ from reltools import harness  # noqa: E402
 
 class KillNineFifty(test_kill9.KillNine):
     rounds = 50
+    rounds_during_ok = 20
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ succeed again once the fault is gone. Permission cases run as an ordinary user (
 file rights); the full disk is a small tmpfs, which needs root."""
 
 import os
+import shutil
 import stat
 import time
 
@@ -175,6 +176,87 @@ class StorageFaults(harness.E2ETest):
                 self.assertLess(reltools.rss_kib(s.proc.pid), 400 * 1024)
                 s.kill9()
                 self.assertEqual(state(), before)
+
+    def ok_in_dialog(self, s):
+        """Deletes the first entry in the settings dialog and presses OK; returns the dialog and
+        the message box it then shows, if any."""
+        dialog = reltools.open_settings(s)
+        reltools.delete_first_entry(s, dialog)
+        before = set(s.client_windows())
+        s.click_centre_twips(dialog, *reltools.DIALOG_OK)
+        time.sleep(1.0)
+        boxes = [w for w in set(s.client_windows()) - before if s.caption(w) == reltools.DIALOG_TITLE]
+        return dialog, boxes[0] if boxes else None
+
+    def close_dialog(self, s, dialog, box):
+        if box:
+            s.activate(box)
+            s.key("Return")
+            s.wait_for(lambda: box not in s.client_windows(), 5, "the message to close")
+        if dialog in s.client_windows():
+            s.activate(dialog)
+            s.key("Escape")
+        s.wait_for(lambda: s.find_window(reltools.DIALOG_TITLE) is None, 5, "the dialog to close")
+
+    def test_ok_on_a_full_disk(self):
+        s = self.session()
+        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
+        with reltools.tmpfs(s.appdir, "16m"):
+            shutil.copy2(s.binary, s.exe)
+            s.write_playlist(["/missing.mp4", red])
+            before = s.playlist_bytes()
+            filler = reltools.fill(s.appdir)
+            s.start()
+            dialog, box = self.ok_in_dialog(s)
+            self.assertIsNotNone(box, "no message about the failed save")
+            self.assertEqual(s.playlist_bytes(), before)
+            self.assertEqual(sorted(os.listdir(s.appdir)), ["filler", "kadrix", "playlist.hpl"])
+            self.close_dialog(s, dialog, box)
+            self.assertIsNone(s.proc.poll())
+            # With room again the same edit saves.
+            os.remove(filler)
+            dialog, box = self.ok_in_dialog(s)
+            self.assertIsNone(box)
+            self.assertEqual(s.playlist_bytes(), reltools.playlist_bytes_of([red]))
+            s.kill9()
+
+    def test_ok_on_a_playlist_that_is_no_plain_file(self):
+        s = self.session(user=NOBODY)
+        entries = ["/a.mp4", "/b.mp4"]
+        path = s.playlist_path
+        elsewhere = os.path.join(s.media, "list.hpl")
+        for kind in ("read-only", "folder", "link"):
+            with self.subTest(kind):
+                s.kill9()
+                if os.path.isdir(path) and not os.path.islink(path):
+                    os.rmdir(path)
+                elif os.path.lexists(path):
+                    os.remove(path)
+                if kind == "folder":
+                    os.mkdir(path)
+                else:
+                    s.write_playlist(entries)
+                if kind == "read-only":
+                    os.chmod(path, 0o444)
+                if kind == "link":
+                    os.rename(path, elsewhere)
+                    os.symlink(elsewhere, path)
+                s.start()
+                dialog, box = self.ok_in_dialog(s)
+                if kind == "link":
+                    # Saved through the link: the link stays, its target holds the new list.
+                    self.assertIsNone(box)
+                    self.assertTrue(os.path.islink(path))
+                    self.assertEqual(reltools.read_bytes(elsewhere), reltools.playlist_bytes_of(entries[1:]))
+                else:
+                    self.assertIsNotNone(box, "no message about the failed save")
+                    if kind == "folder":
+                        self.assertTrue(os.path.isdir(path) and not os.listdir(path))
+                    else:
+                        self.assertEqual(s.playlist_bytes(), reltools.playlist_bytes_of(entries))
+                self.close_dialog(s, dialog, box)
+                self.assertIsNone(s.proc.poll())
+                self.assertEqual(sorted(os.listdir(os.path.dirname(path))), ["kadrix", "playlist.hpl"])
 
 
 if __name__ == "__main__":

@@ -64,6 +64,10 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // Frames are handed over at their display time, so rendering never waits on the GUI
     // thread for it.
     {"video-timing-offset", "0"},
+    // The picture is a quarter of a 720p video's width. zimg widens its filter to the
+    // scale, so bilinear (a triangle filter) still averages every source pixel and shows no
+    // aliasing, at a third of the work of its default lanczos.
+    {"zimg-scaler", "bilinear"},
     {"audio-client-name", "kadrix"},
     // Without a usable sound device, play on silently at the normal pace rather than
     // failing every file that has sound.

@@ -1,6 +1,7 @@
 // The settings store on SQLite: WAL journal with synchronous=NORMAL, each write its own
 // statement, and a checkpoint at most once a second, so that even a power cut loses at most
-// about a second while a killed process loses nothing that was written.
+// about a second while a killed process loses nothing that was written. The checkpoint runs
+// on a thread of its own: it waits for the disk, and the writes come from the GUI thread.
 #include "playlist/settingsstore.h"
 
 #include <QDateTime>
@@ -11,6 +12,11 @@
 #include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,6 +40,76 @@ bool isCorrupt(int code)
 
 } // namespace
 
+// A checkpoint syncs the journal to the disk and copies it into the database, which takes
+// milliseconds on a fast disk and far more on a slow one: no tick of the position watch waits
+// for it. It comes a second after the first write that follows the last one, so that a second's
+// writes go to the disk together, on a connection of its own opened by path each time, which
+// follows the store when it is moved aside and made anew.
+class Checkpointer
+{
+public:
+    explicit Checkpointer(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread(&Checkpointer::run, this);
+    }
+    ~Checkpointer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Checkpointer(const Checkpointer &) = delete;
+    Checkpointer &operator=(const Checkpointer &) = delete;
+
+    void written()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_due)
+                return;
+            m_due = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    // What is still due at the end is folded in by the store's own connection as it closes.
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_due || m_stop; });
+            if (m_stop || m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
+                return;
+            m_due = false;
+            lock.unlock();
+            checkpoint();
+            lock.lock();
+        }
+    }
+
+    // A fresh connection knows the journal is a WAL only once it has read the database.
+    void checkpoint() const
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                == SQLITE_OK
+            && sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_due = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 SettingsStore &SettingsStore::instance()
 {
     static SettingsStore store(defaultPath());
@@ -50,8 +126,11 @@ QString SettingsStore::defaultPath()
 
 SettingsStore::SettingsStore(const QString &databasePath) : m_path(databasePath) {}
 
+// The checkpointer goes first, so that the store's own connection is the last one and folds
+// the journal into the database as it closes.
 SettingsStore::~SettingsStore()
 {
+    m_checkpointer.reset();
     close();
 }
 
@@ -221,15 +300,8 @@ bool SettingsStore::write(const QString &application, const QString &section,
         }
         return false;
     }
-    checkpointNowAndThen();
+    if (!m_checkpointer)
+        m_checkpointer = std::make_unique<Checkpointer>(m_path);
+    m_checkpointer->written();
     return true;
-}
-
-void SettingsStore::checkpointNowAndThen()
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastCheckpointMs < 1000)
-        return;
-    m_lastCheckpointMs = now;
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

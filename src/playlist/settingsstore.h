@@ -9,6 +9,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Checkpointer;
 
 class SettingsStore
 {
@@ -37,13 +38,14 @@ private:
     bool openForReading();
     void close();
     void moveAside(const char *reason);
-    void checkpointNowAndThen();
 
     QString m_path;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_select = nullptr;
     sqlite3_stmt *m_upsert = nullptr;
-    qint64 m_lastCheckpointMs = 0;
+    // Makes the writes durable against a power cut, off the writer's thread; made on the
+    // first write.
+    std::unique_ptr<Checkpointer> m_checkpointer;
     // The open connection takes writes; a store that can only be read is still read.
     bool m_writable = false;
     // After a store could not be opened for writing, writes fail without trying until then.

@@ -1,0 +1,133 @@
+"""bench/run: builds the program, makes its media with ffmpeg and measures the set against mpv
+and the ffmpeg decode floor in one run under one Xvfb with openbox, the program and its peer in
+turns, pair after pair; then the figures only the program has. Writes bench/results.md and
+prints it. What each figure means: bench/README.md."""
+
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, HERE)
+
+import harness  # noqa: E402
+import report  # noqa: E402
+import runs  # noqa: E402
+
+PLAYBACK_SECONDS = 20.0
+GAP_TRANSITIONS = 50
+
+
+def progress(text):
+    print(f"[{time.strftime('%H:%M:%S')}] {text}", file=sys.stderr, flush=True)
+
+
+def build(folder):
+    progress(f"building in {folder}")
+    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                    "-DKADRIX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", folder, "--target", "kadrix", "kadrix-microbench"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(folder, "kadrix"), os.path.join(folder, "bench", "kadrix-microbench")
+
+
+def encode(path, seconds, size, tone, source="testsrc2"):
+    """H.264 (libx264's default preset) and AAC, as a camera or an editor would hand it over."""
+    harness.ffmpeg("-f", "lavfi", "-i", f"{source}=size={size}:rate=25:duration={seconds}",
+                   "-f", "lavfi", "-i", f"sine=frequency={tone}:duration={seconds}",
+                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path)
+    return path
+
+
+def duration(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout
+    return float(out.strip())
+
+
+def make_media(folder, soak):
+    progress("making the media with ffmpeg")
+    media = {"clip": encode(os.path.join(folder, "clip720.mp4"), PLAYBACK_SECONDS, "1280x720", 440)}
+    media["items"] = [encode(os.path.join(folder, f"item{i}.mp4"), 1, "1280x720", 300 + 100 * i)
+                      for i in range(1, 6)]
+    if soak:
+        media["tiny"] = [encode(os.path.join(folder, f"tiny{i}.mp4"), 0.2, "160x120", 300 + 100 * i)
+                         for i in range(1, 4)]
+    media["clip_seconds"] = duration(media["clip"])
+    return media
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="bench/run", description=__doc__.split("\n\n")[0])
+    parser.add_argument("--pairs", type=int, default=5, help="turns of the program and its peer (default 5)")
+    parser.add_argument("--soak", action="store_true", help="also the memory soak over 10,000 item changes")
+    parser.add_argument("--soak-changes", type=int, default=10000, help=argparse.SUPPRESS)
+    parser.add_argument("--idle-seconds", type=float, default=60.0, help=argparse.SUPPRESS)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"),
+                        help="build folder (default build-bench/ in the tree)")
+    parser.add_argument("--out", default=os.path.join(HERE, "results.md"), help="where the table goes")
+    args = parser.parse_args()
+    if args.pairs < 1:
+        parser.error("--pairs must be at least 1")
+
+    started = time.monotonic()
+    kadrix, microbench = build(os.path.abspath(args.build))
+    work = tempfile.mkdtemp(prefix="kadrix-bench-")
+    results = {"pairs": [], "pairs_asked": args.pairs}
+    try:
+        media = make_media(work, args.soak)
+        per_run = math.ceil(GAP_TRANSITIONS / args.pairs)
+        with harness.Session(kadrix) as s:
+            timing = os.path.join(work, "time.txt")
+            for n in range(1, args.pairs + 1):
+                pair = {}
+                progress(f"pair {n}/{args.pairs}: kadrix playing the clip")
+                pair["kadrix"] = runs.program_playback(s, media["clip"], PLAYBACK_SECONDS, timing)
+                progress(f"pair {n}/{args.pairs}: mpv --ao=null playing the clip")
+                pair["mpv_null"] = runs.mpv_playback(s, media["clip"], PLAYBACK_SECONDS, timing, True)
+                progress(f"pair {n}/{args.pairs}: mpv with its default sound output")
+                pair["mpv_default"] = runs.mpv_playback(s, media["clip"], PLAYBACK_SECONDS, timing, False)
+                progress(f"pair {n}/{args.pairs}: the ffmpeg decode floor")
+                pair["floor"] = runs.floor(media["clip"], media["clip_seconds"], timing, work)
+                progress(f"pair {n}/{args.pairs}: kadrix, {per_run} item changes")
+                pair["gaps_kadrix"] = [g for g in runs.program_gaps(s, media["items"], per_run, timing) if g]
+                progress(f"pair {n}/{args.pairs}: mpv, {per_run} item changes")
+                pair["gaps_mpv"] = runs.mpv_gaps(s, media["items"], per_run, timing)
+                results["pairs"].append(pair)
+                progress(f"pair {n}: cpu {pair['kadrix']['cpu_per_s']:.3f} vs {pair['mpv_null']['cpu_per_s']:.3f}")
+
+            progress(f"kadrix switched off, idle for {args.idle_seconds:.0f} s")
+            results["idle"] = runs.program_idle(s, media["clip"], 5.0, args.idle_seconds, timing)
+            bench_env = dict(s.env, XDG_CONFIG_HOME=os.path.join(work, "config"))
+            os.makedirs(bench_env["XDG_CONFIG_HOME"], exist_ok=True)
+            progress("the store's writes of 600 ticks, at the watch's pace")
+            store_dir = os.path.join(work, "store")
+            os.makedirs(store_dir)
+            results["store"] = runs.microbench(microbench, bench_env, "store", store_dir, 600, 100)
+            progress("LoadList and the dialog's Load with 32,767 entries")
+            lists_dir = os.path.join(work, "lists")
+            os.makedirs(lists_dir)
+            results["lists"] = runs.microbench(microbench, bench_env, "lists", lists_dir, 32767, 20)
+            if args.soak:
+                progress(f"soak: {args.soak_changes} item changes of tiny clips")
+                results["soak"] = runs.program_soak(s, media["tiny"], args.soak_changes, 1000, timing, progress)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    results["minutes"] = (time.monotonic() - started) / 60
+    text = report.markdown(results, kadrix)
+    with open(args.out, "w") as f:
+        f.write(text)
+    print(text)
+    progress(f"written to {args.out}")
+
+
+if __name__ == "__main__":
+    main()

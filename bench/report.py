@@ -1,0 +1,194 @@
+"""The Markdown of bench/results.md: the machine, the figures against their goals, and every
+pair of runs behind them."""
+
+import os
+import platform
+import subprocess
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    if not values:
+        return None
+    mid = len(values) // 2
+    return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
+
+
+def percentile(values, share):
+    """Nearest rank: the smallest value that at least that share of the values do not exceed."""
+    values = sorted(values)
+    if not values:
+        return None
+    return values[min(len(values) - 1, max(0, int(share * len(values) + 0.999999) - 1))]
+
+
+def command(*args):
+    try:
+        return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              timeout=30).stdout.strip()
+    except (OSError, subprocess.SubprocessError):
+        return ""
+
+
+def package(name):
+    return command("dpkg-query", "-W", "-f=${Version}", name) or "?"
+
+
+def machine():
+    info = {}
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                info["cpu"] = line.split(":", 1)[1].strip()
+                break
+    lscpu = dict(line.split(":", 1) for line in command("lscpu").splitlines() if ":" in line)
+    hypervisor = lscpu.get("Hypervisor vendor", "").strip()
+    info["cores"] = f"{os.cpu_count()} logical CPUs, {lscpu.get('Thread(s) per core', '?').strip()} thread(s) per core" \
+        + (f", virtual machine ({hypervisor})" if hypervisor else "")
+    with open("/proc/meminfo") as f:
+        kib = int(next(line for line in f if line.startswith("MemTotal")).split()[1])
+    info["ram"] = f"{kib / 1024 / 1024:.1f} GiB"
+    pretty = ""
+    if os.path.exists("/etc/os-release"):
+        with open("/etc/os-release") as f:
+            for line in f:
+                if line.startswith("PRETTY_NAME="):
+                    pretty = line.split("=", 1)[1].strip().strip('"')
+    with open("/etc/debian_version") as f:
+        info["debian"] = f"{pretty} ({f.read().strip()}), kernel {platform.release()}"
+    info["mpv"] = (command("mpv", "--no-config", "--version").splitlines() or ["?"])[0]
+    info["libmpv"] = package("libmpv2")
+    info["qt"] = package("libqt6core6")
+    info["ffmpeg"] = package("ffmpeg")
+    commit = command("git", "-C", ROOT, "rev-parse", "--short", "HEAD")
+    dirty = command("git", "-C", ROOT, "status", "--porcelain", "--", "src", "bench", "CMakeLists.txt")
+    info["commit"] = commit + (" with local changes" if dirty else "")
+    return info
+
+
+def fmt(value, digits=0, unit=""):
+    if value is None:
+        return "–"
+    return f"{value:,.{digits}f}{unit}"
+
+
+def verdict(ok):
+    return "yes" if ok else "**no**"
+
+
+def markdown(results, binary):
+    pairs = results["pairs"]
+    m = machine()
+    k = lambda key: [p["kadrix"][key] for p in pairs]  # noqa: E731
+    mn = lambda key: [p["mpv_null"][key] for p in pairs]  # noqa: E731
+    md = lambda key: [p["mpv_default"][key] for p in pairs]  # noqa: E731
+    ratio = lambda a, b: [x / y if y else None for x, y in zip(a, b)]  # noqa: E731
+    floor = [p["floor"]["cpu_per_s"] for p in pairs]
+    gaps_k = [g["gap_ms"] for p in pairs for g in p["gaps_kadrix"]]
+    gaps_m = [g["gap_ms"] for p in pairs for g in p["gaps_mpv"]]
+
+    cpu_ratio = median(ratio(k("cpu_per_s"), mn("cpu_per_s")))
+    cpu_ratio_default = median(ratio(k("cpu_per_s"), md("cpu_per_s")))
+    floor_ratio = median(ratio(k("cpu_per_s"), floor))
+    mpv_floor_ratio = median(ratio(mn("cpu_per_s"), floor))
+    rss_diff = median([a - b for a, b in zip(k("maxrss_mib"), mn("maxrss_mib"))])
+    first_ratio = median(ratio(k("first_ms"), mn("first_ms")))
+    window = k("window_ms")
+    gap_p95_k, gap_p95_m = percentile(gaps_k, 0.95), percentile(gaps_m, 0.95)
+    idle = results["idle"]
+    store = results["store"]
+    lists = results["lists"]
+    n = len(pairs)
+
+    out = ["# Velmora against mpv: results", ""]
+    out += [f"Made by `bench/run{'' if results['pairs_asked'] == 5 else ' --pairs ' + str(results['pairs_asked'])}"
+            f"{' --soak' if 'soak' in results else ''}` on {time.strftime('%Y-%m-%d')}, "
+            f"tree {m['commit']}, {n} pairs, {results['minutes']:.1f} minutes. How to read it: `bench/README.md`.", ""]
+    out += ["| machine | |", "| --- | --- |",
+            f"| CPU | {m['cpu']} |", f"| cores | {m['cores']} |", f"| RAM | {m['ram']} |",
+            f"| system | {m['debian']} |", f"| mpv | {m['mpv']} (libmpv {m['libmpv']}) |",
+            f"| Qt | {m['qt']} |", f"| ffmpeg | {m['ffmpeg']} |",
+            "| sound | no sound device: the program falls back to a silent output that still decodes the sound; "
+            "mpv runs with `--ao=null` (the same work) and with its default, which finds no device and "
+            "drops the sound track |", ""]
+
+    out += ["## Figures", "",
+            "Medians over the pairs; a ratio is taken pair by pair, then its median. "
+            "mpv is `mpv --no-config --vo=x11 --geometry=309x229`.", "",
+            "| figure | kadrix | mpv `--ao=null` | mpv, default sound | ratio | goal | met |",
+            "| --- | --- | --- | --- | --- | --- | --- |"]
+    out.append(f"| playback CPU, user+sys s per media s (720p25 H.264+AAC, 20 s) | {fmt(median(k('cpu_per_s')), 3)} "
+               f"| {fmt(median(mn('cpu_per_s')), 3)} | {fmt(median(md('cpu_per_s')), 3)} "
+               f"| {fmt(cpu_ratio, 2)}× (vs default {fmt(cpu_ratio_default, 2)}×) | ≤ 1.0× mpv "
+               f"| {verdict(cpu_ratio is not None and cpu_ratio <= 1.0)} |")
+    out.append(f"| … against the decode floor `ffmpeg -i clip -f null -` ({fmt(median(floor), 3)}) "
+               f"| {fmt(floor_ratio, 2)}× | {fmt(mpv_floor_ratio, 2)}× | | | stated | |")
+    out.append(f"| frames dropped in the 20 s, all {n} runs | {sum(k('dropped'))} | {sum(mn('dropped'))} "
+               f"| {sum(md('dropped'))} | | 0 | {verdict(sum(k('dropped')) == 0)} |")
+    out.append(f"| peak RSS, MiB | {fmt(median(k('maxrss_mib')), 1)} | {fmt(median(mn('maxrss_mib')), 1)} "
+               f"| {fmt(median(md('maxrss_mib')), 1)} | {fmt(rss_diff, 1, ' MiB')} more | ≤ mpv + 40 MiB "
+               f"| {verdict(rss_diff is not None and rss_diff <= 40)} |")
+    out.append(f"| start: exec → main window shown, ms | {fmt(median(window))} (max {fmt(max(window))}) | | | "
+               f"| ≤ 400 ms | {verdict(max(window) <= 400)} |")
+    out.append(f"| start: exec → first frame, ms (kadrix less its 2000 ms warm-up) | {fmt(median(k('first_ms')))} "
+               f"| {fmt(median(mn('first_ms')))} | {fmt(median(md('first_ms')))} | {fmt(first_ratio, 2)}× "
+               f"| ≤ 1.1× mpv | {verdict(first_ratio is not None and first_ratio <= 1.1)} |")
+    out.append(f"| gap between items, ms, p50 / p95 / max of {len(gaps_k)} and {len(gaps_m)} changes of 1 s clips "
+               f"| {fmt(percentile(gaps_k, .5))} / {fmt(gap_p95_k)} / {fmt(max(gaps_k, default=None))} "
+               f"| {fmt(percentile(gaps_m, .5))} / {fmt(gap_p95_m)} / {fmt(max(gaps_m, default=None))} | "
+               f"| {fmt(gap_p95_k / gap_p95_m if gap_p95_k and gap_p95_m else None, 2)}× at p95 | p95 ≤ 150 ms "
+               f"| {verdict(gap_p95_k is not None and gap_p95_k <= 150)} |")
+    out.append(f"| set off, idle: CPU over {idle['seconds']:.0f} s, % of a core | {fmt(idle['cpu_percent'], 2)} | | | "
+               f"| ≤ 0.5 % | {verdict(idle['cpu_percent'] <= 0.5)} |")
+    out.append(f"| the two store writes of one tick, µs, p50 / p99 ({store['store.tick.n']:.0f} ticks) "
+               f"| {fmt(store['store.tick.p50'])} / {fmt(store['store.tick.p99'])} | | | "
+               f"| p50 ≤ 200, p99 ≤ 2,000 "
+               f"| {verdict(store['store.tick.p50'] <= 200 and store['store.tick.p99'] <= 2000)} |")
+    for key, name in (("LoadList", "`LoadList`"), ("dialogLoad", "the dialog's `Load`")):
+        p50, p99 = lists[f"lists.{key}.p50"] / 1000, lists[f"lists.{key}.p99"] / 1000
+        out.append(f"| {name}, 32,767 entries, ms, p50 / p99 | {fmt(p50, 1)} / {fmt(p99, 1)} | | | | ≤ 50 ms "
+                   f"| {verdict(p99 <= 50)} |")
+    out.append(f"| … the dialog then shown with its list, ms, p50 | {fmt(lists['lists.dialogShown.p50'] / 1000, 1)} "
+               "| | | | – | |")
+    out += soak_row(results.get("soak")) + [""]
+
+    out += ["## Pair by pair", "",
+            "| pair | CPU kadrix | CPU mpv null | ratio | CPU mpv default | floor | RSS kadrix | RSS mpv null "
+            "| window | first kadrix | first mpv null | dropped k / m | gaps kadrix p50 / max | gaps mpv p50 / max "
+            "| kadrix ended by |",
+            "| --- " * 15 + "|"]
+    for i, p in enumerate(pairs, 1):
+        a, b, c = p["kadrix"], p["mpv_null"], p["mpv_default"]
+        gk = [g["gap_ms"] for g in p["gaps_kadrix"]]
+        gm = [g["gap_ms"] for g in p["gaps_mpv"]]
+        out.append(f"| {i} | {a['cpu_per_s']:.3f} | {b['cpu_per_s']:.3f} | {a['cpu_per_s'] / b['cpu_per_s']:.2f} "
+                   f"| {c['cpu_per_s']:.3f} | {p['floor']['cpu_per_s']:.3f} | {a['maxrss_mib']:.1f} "
+                   f"| {b['maxrss_mib']:.1f} | {a['window_ms']:.0f} | {a['first_ms']:.0f} | {b['first_ms']:.0f} "
+                   f"| {a['dropped']} / {b['dropped']} | {fmt(percentile(gk, .5))} / {fmt(max(gk, default=None))} "
+                   f"| {fmt(percentile(gm, .5))} / {fmt(max(gm, default=None))} | {a['ended']} |")
+    parts = [g for p in pairs for g in p["gaps_kadrix"] if "watch_ms" in g]
+    out += ["", "Where the program's gap goes, medians over its changes: last frame → mpv reports the end "
+            f"{fmt(median([g['to_end_ms'] for g in parts]))} ms, → the position watch loads the next file "
+            f"{fmt(median([g['watch_ms'] for g in parts]))} ms (max {fmt(max((g['watch_ms'] for g in parts), default=None))}), "
+            f"→ its first frame painted {fmt(median([g['load_ms'] for g in parts]))} ms; mpv from loading the next "
+            f"file to its first frame {fmt(median([g['load_ms'] for p in pairs for g in p['gaps_mpv']]))} ms.",
+            "", f"New frames painted by the program in each 20 s: {', '.join(str(v) for v in k('painted'))} "
+            "(25 frames a second). Idle program: "
+            f"{idle['threads']} threads.", ""]
+    return "\n".join(out)
+
+
+def soak_row(samples):
+    if not samples:
+        return ["| memory after 10,000 item changes of tiny clips | not run (`bench/run --soak`) | | | "
+                "| flat within 10 % after the first 1,000 | |"]
+    base = samples[0][1]
+    worst = max(abs(rss - base) / base for _, rss, _ in samples)
+    last = samples[-1]
+    trail = ", ".join(f"{rss / 1024:.1f}" for _, rss, _ in samples)
+    return [f"| RSS over {last[0]:,} item changes of tiny clips, MiB at each 1,000 | {trail} | | | "
+            f"| flat within 10 % after the first 1,000 ({100 * worst:.1f} %, {last[2] / 60:.0f} min) "
+            f"| {verdict(worst <= 0.10)} |"]

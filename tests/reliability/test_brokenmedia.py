@@ -13,6 +13,8 @@ from reltools import harness
 MEASURE_SECONDS = 10.0
 # "Does not spin": the goal is under 2 % of a core; this bound only catches a busy loop.
 CPU_BOUND = 0.20
+# The player tries broken files one after another ever more slowly, up to one in two seconds,
+# so a pass over a list of them takes about two seconds a file.
 
 
 class BrokenMedia(harness.E2ETest):
@@ -66,7 +68,7 @@ class BrokenMedia(harness.E2ETest):
                 # The loop keeps going round meanwhile.
                 watch.start()
                 reltools.wait_for(lambda: {i for _, i, _ in watch.samples} >= {"0", str(len(entries) - 1)},
-                                  10, "a full pass over the list")
+                                  25, "a full pass over the list")
 
                 # A file appears at a listed path, whole at once as a copy lands.
                 made = s.clip("made.mp4", seconds=3, colour="blue", sound=False)
@@ -76,7 +78,7 @@ class BrokenMedia(harness.E2ETest):
                 last = str(len(entries) - 1)
                 reltools.wait_for(lambda: [i for t, i, _ in watch.samples if t > appeared][-1:] == [last]
                                   and watch.samples[-1][2] not in (None, "0"),
-                                  10, "the new file to play")
+                                  25, "the new file to play")
                 picked_up = time.monotonic() - appeared
                 time.sleep(1.0)
                 r, g, b = s.player_area_colour()

@@ -14,6 +14,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -141,6 +142,7 @@ bool MpvPlayer::setFile(const QString &path)
         mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &m_entryId);
 
     m_state = State::Loading;
+    m_failureHeld.setRemainingTime(0);
     // Its frames may come before its file-loaded event is seen here.
     if (m_area)
         m_area->setShowing(true);
@@ -193,6 +195,8 @@ std::optional<double> MpvPlayer::length() const
 {
     switch (m_state) {
     case State::Empty:
+        if (!m_failureHeld.hasExpired())
+            return std::nullopt;
         return 0.0;
     case State::Loading:
         return std::nullopt;
@@ -283,6 +287,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         } else {
             qCDebug(lcPlayer) << "file ended:" << (end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error) : "stopped");
             unload();
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                ++m_failedInARow;
+                m_failureHeld.setRemainingTime(std::min(2000, 250 * (m_failedInARow - 1)));
+            }
         }
         break;
     }
@@ -322,6 +330,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 void MpvPlayer::handleFileLoaded()
 {
     m_state = State::Loaded;
+    m_failedInARow = 0;
     std::int64_t track = 0;
     const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
     if (m_area)

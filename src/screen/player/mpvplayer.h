@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <atomic>
@@ -72,6 +73,11 @@ private:
     std::optional<double> m_seekTarget;
     bool m_seekRunning = false;
     double m_finishedAt = 0.0;
+    // Files mpv could not decode, one after another, and how long the last of them still
+    // reads as loading: a playlist of nothing but broken files is then tried ever more
+    // slowly, up to once in two seconds, instead of ten times a second.
+    int m_failedInARow = 0;
+    QDeadlineTimer m_failureHeld;
 
     // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
     std::atomic<bool> m_wakeupQueued = false;

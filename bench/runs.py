@@ -252,9 +252,12 @@ def program_soak(s, clips, transitions, every, time_file, progress):
         db = None
         start = time.monotonic()
         target = every
+        last_index, moved = -1, time.monotonic()
         while target <= transitions:
             if run.wait(0) is not None:
                 raise RuntimeError("the program ended during the soak")
+            if time.monotonic() - moved > 60:
+                raise RuntimeError(f"the playlist stopped moving at entry {last_index}")
             if db is None and os.path.exists(s.store_path):
                 db = sqlite3.connect(f"file:{s.store_path}?mode=ro", uri=True, timeout=2)
             index = 0
@@ -264,6 +267,8 @@ def program_soak(s, clips, transitions, every, time_file, progress):
                     index = int(row[0]) if row else 0
                 except (sqlite3.Error, ValueError):
                     pass
+            if index != last_index:
+                last_index, moved = index, time.monotonic()
             if index >= target:
                 samples.append((index, run.status("VmRSS"), time.monotonic() - start))
                 progress(f"soak: {index} item changes, RSS {samples[-1][1] / 1024:.1f} MiB")

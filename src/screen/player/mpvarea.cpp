@@ -182,7 +182,11 @@ void MpvArea::renderOnce(bool asked)
         return;
     const char *lost = nullptr;
     {
+        // The GUI may have let the picture go or resized the area meanwhile; the frame is
+        // then for nobody.
         const std::lock_guard lock(m_mutex);
+        if (!m_showing || m_targetSize != size)
+            return;
         std::swap(m_front, m_back);
         m_hasFrame = true;
         lost = std::exchange(m_framePending, kind);

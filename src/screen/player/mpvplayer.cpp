@@ -221,19 +221,17 @@ bool MpvPlayer::setVolume(int hundredthsOfDecibel)
 
 bool MpvPlayer::play()
 {
-    switch (m_state) {
-    case State::Empty:
-        return false;
-    case State::Finished:
-        return true;
-    case State::Loading:
-    case State::Loaded:
-        break;
-    }
-    return setPause(false);
+    return pauseLoaded(false);
 }
 
+// Pausing at once also holds a file that is still loading: it opens paused.
 bool MpvPlayer::stop()
+{
+    return pauseLoaded(true);
+}
+
+// Play and stop need a file; an item that mpv let go of at its end stays ended.
+bool MpvPlayer::pauseLoaded(bool paused)
 {
     switch (m_state) {
     case State::Empty:
@@ -244,8 +242,7 @@ bool MpvPlayer::stop()
     case State::Loaded:
         break;
     }
-    // Pausing at once also holds a file that is still loading: it opens paused.
-    return setPause(true);
+    return setPause(paused);
 }
 
 QWidget *MpvPlayer::area()

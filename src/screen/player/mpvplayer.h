@@ -58,6 +58,7 @@ private:
     bool seekTo(double seconds);
     std::optional<double> readDouble(const char *name) const;
     bool readFlag(const char *name) const;
+    bool pauseLoaded(bool paused);
     bool atEnd() const;
     double endValue() const;
 

@@ -26,17 +26,23 @@ inline FakePlayer *&player()
     return current;
 }
 
+// Every screen made from now on gets a fake player, reachable through player().
+inline void useFakePlayer()
+{
+    fShow::setPlayerFactory([] {
+        auto fake = std::make_unique<FakePlayer>();
+        player() = fake.get();
+        return std::unique_ptr<Player>(std::move(fake));
+    });
+}
+
 // Points the store and the playlist into dir, and every screen made from now on at a fake
 // player. Must run before anything opens the store, which fixes its place on first use.
 inline void prepare(const QTemporaryDir &dir)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     playlistfile::setPath(dir.filePath(QStringLiteral("playlist.hpl")));
-    fShow::setPlayerFactory([] {
-        auto fake = std::make_unique<FakePlayer>();
-        player() = fake.get();
-        return std::unique_ptr<Player>(std::move(fake));
-    });
+    useFakePlayer();
 }
 
 inline void dropWindows()

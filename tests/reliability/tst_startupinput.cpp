@@ -77,11 +77,7 @@ private slots:
     void cleanup()
     {
         setfixture::dropWindows();
-        fShow::setPlayerFactory([] {
-            auto fake = std::make_unique<FakePlayer>();
-            player() = fake.get();
-            return std::unique_ptr<Player>(std::move(fake));
-        });
+        setfixture::useFakePlayer();
     }
 
     // A text only an edit from outside makes, under each key: an index that is no 16-bit

@@ -117,7 +117,12 @@ def main():
             results["lists"] = runs.microbench(microbench, bench_env, "lists", lists_dir, 32767, 20)
             if args.soak:
                 progress(f"soak: {args.soak_changes} item changes of tiny clips")
-                results["soak"] = runs.program_soak(s, media["tiny"], args.soak_changes, 1000, timing, progress)
+                try:
+                    results["soak"] = runs.program_soak(s, media["tiny"], args.soak_changes, 1000, timing,
+                                                        progress)
+                except (RuntimeError, TimeoutError) as e:
+                    results["soak_failed"] = str(e)
+                    progress(f"soak failed: {e}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

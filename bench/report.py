@@ -105,7 +105,7 @@ def markdown(results, binary):
 
     out = ["# Velmora against mpv: results", ""]
     out += [f"Made by `bench/run{'' if results['pairs_asked'] == 5 else ' --pairs ' + str(results['pairs_asked'])}"
-            f"{' --soak' if 'soak' in results else ''}` on {time.strftime('%Y-%m-%d')}, "
+            f"{' --soak' if 'soak' in results or 'soak_failed' in results else ''}` on {time.strftime('%Y-%m-%d')}, "
             f"tree {m['commit']}, {n} pairs, {results['minutes']:.1f} minutes. How to read it: `bench/README.md`.", ""]
     out += ["| machine | |", "| --- | --- |",
             f"| CPU | {m['cpu']} |", f"| cores | {m['cores']} |", f"| RAM | {m['ram']} |",
@@ -153,7 +153,7 @@ def markdown(results, binary):
                    f"| {verdict(p99 <= 50)} |")
     out.append(f"| … the dialog then shown with its list, ms, p50 | {fmt(lists['lists.dialogShown.p50'] / 1000, 1)} "
                "| | | | – | |")
-    out += soak_row(results.get("soak")) + [""]
+    out += soak_row(results.get("soak"), results.get("soak_failed")) + [""]
 
     out += ["## Pair by pair", "",
             "| pair | CPU kadrix | CPU mpv null | ratio | CPU mpv default | floor | RSS kadrix | RSS mpv null "
@@ -181,10 +181,11 @@ def markdown(results, binary):
     return "\n".join(out)
 
 
-def soak_row(samples):
+def soak_row(samples, failed=None):
     if not samples:
-        return ["| memory after 10,000 item changes of tiny clips | not run (`bench/run --soak`) | | | "
-                "| flat within 10 % after the first 1,000 | |"]
+        what = f"failed: {failed}" if failed else "not run (`bench/run --soak`)"
+        return [f"| memory after 10,000 item changes of tiny clips | {what} | | | "
+                f"| flat within 10 % after the first 1,000 | {'**no**' if failed else ''} |"]
     base = samples[0][1]
     worst = max(abs(rss - base) / base for _, rss, _ in samples)
     last = samples[-1]

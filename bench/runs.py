@@ -240,11 +240,12 @@ def microbench(binary, env, *args):
 
 
 def program_soak(s, clips, transitions, every, time_file, progress):
-    """Memory over many item changes: a playlist one entry longer than the changes wanted, of
-    tiny clips, played from the first; LastIndex in the store counts the changes, so the
-    program runs with its logging off."""
+    """Memory over many item changes: a playlist of tiny clips longer than the changes wanted,
+    played from the first; LastIndex in the store counts the changes, so the program runs with
+    its logging off. The list goes on past the last sample, which would be missed if the list
+    went back to its first entry there."""
     reset_store(s, AutoPlay=1)
-    s.write_playlist([clips[i % len(clips)] for i in range(transitions + 1)])
+    s.write_playlist([clips[i % len(clips)] for i in range(min(32767, transitions + every))])
     run = Run([s.exe], s.env, s.tmp, time_file, keep_lines=False)
     samples = []
     try:

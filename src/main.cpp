@@ -4,6 +4,7 @@
 #include "app/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
     // with the user's locale explicitly.
     std::setlocale(LC_NUMERIC, "C");
     program::setUpFonts();
+    // Before anything plays: an item that aborts the media engine is then passed over at the
+    // next start instead of ending every start.
+    crashmark::install();
 
     registry::get<fMenu>();
     const int code = QApplication::exec();

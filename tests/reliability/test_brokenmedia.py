@@ -193,7 +193,7 @@ class BrokenMedia(harness.E2ETest):
         s = self.faulty_session(store={"AutoPlay": "1"})
         slow = os.path.join(s.media, "engine-slow.mp4")
         harness.ffmpeg("-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=3", "-c:v", "libx264", "-preset",
-                       "veryfast", "-pix_fmt", "yuv420p", "-movflags", "+faststart", slow)
+                       "veryfast", "-pix_fmt", "yuv420p", slow)
         s.write_playlist([slow, s.clip("blue.mp4", seconds=3, colour="blue", sound=False)])
         watch = reltools.StoreWatch(s.store_path)
         self.addCleanup(watch.close)
@@ -203,9 +203,11 @@ class BrokenMedia(harness.E2ETest):
         first = next(t for t, i, _ in watch.samples if i == "0")
         moved = next(t for t, i, _ in watch.samples if i == "1")
         held = moved - first
-        reltools.wait_for(lambda: self.shows(s, "blue"), 5, "the next item's picture")
+        reltools.wait_for(lambda: self.shows(s, "blue"), 10, "the next item's picture")
+        playing = next(t for t, i, p in watch.samples if i == "1" and p not in (None, "0"))
         watch.stop()
-        print(f"an item that does not load held the loop {held:.2f} s")
+        print(f"an item that does not load held the loop {held:.2f} s; the next item played "
+              f"{playing - first:.2f} s after the stalled one was set")
         # The player waits 5 s for a file to load; a stalled one is otherwise never given up.
         self.assertLess(held, 8.0)
 

@@ -4,7 +4,7 @@
 // engine's own threads, as a real one would.
 //   engine-abort   the reading thread aborts (as a failed assertion does)
 //   engine-segv    the reading thread makes a segmentation fault
-//   engine-slow    reads give 4 KiB in half a second each (a failing disk), so that loading a
+//   engine-slow    reads give 512 bytes in two seconds each (a failing disk), so that loading a
 //                  clip takes far longer than the player waits, and yet stops soon when asked
 #include <dlfcn.h>
 #include <unistd.h>
@@ -44,8 +44,8 @@ extern "C" ssize_t read(int fd, void *buffer, size_t count)
             std::abort();
         if (std::strcmp(word, "engine-segv") == 0)
             *static_cast<volatile int *>(nullptr) = 1;
-        ::usleep(500 * 1000);
-        count = count < 4096 ? count : 4096;
+        ::usleep(2000 * 1000);
+        count = count < 512 ? count : 512;
     }
     return real(fd, buffer, count);
 }

@@ -326,14 +326,9 @@ void MpvPlayer::handleFileLoaded()
     m_failedInARow = 0;
     std::int64_t track = 0;
     const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
-    // Before the first frame is decoded; the filter goes with the file.
-    std::int64_t rotation = 0;
-    if (hasVideo && mpv_get_property(m_mpv, MpvProperty::VideoRotation, MPV_FORMAT_INT64, &rotation) >= 0) {
-        if (const char *filter = videorotation::filterFor(rotation)) {
-            if (mpv_set_property_string(m_mpv, MpvProperty::FileVideoFilters, filter) < 0)
-                qWarning("The picture of a video rotated by %d degrees could not be turned upright.", int(rotation));
-        }
-    }
+    // Before the first frame is decoded.
+    if (hasVideo)
+        videorotation::turnUpright(m_mpv);
     if (m_area)
         m_area->setShowing(hasVideo);
     qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1) << "video" << hasVideo;

@@ -208,7 +208,7 @@ void fSetting::Load()
     // A hand-written list of plain paths stops at its first line; the user is told so instead
     // of seeing an empty list with no word why.
     if (lstFile->count() == 0 && stopLine == 2) {
-        lblEmpty->setText(QStringLiteral("清單是空的：播放清單檔的第 2 行沒有「#」，讀取到此為止。"));
+        lblEmpty->setText(QStringLiteral("播放清單檔第 2 行沒有「#」，所以清單是空的。"));
         lblEmpty->adjustSize();
         lblEmpty->show();
     }

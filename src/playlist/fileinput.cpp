@@ -51,6 +51,22 @@ QStringList chooserFilters()
             QStringLiteral("所有檔案 (*)")};
 }
 
+QString chooserFolder(const QStringList &entries)
+{
+    const QFileInfo last(entries.isEmpty() ? QString() : entries.last());
+    return !last.filePath().isEmpty() && last.dir().exists() ? last.path() : QDir::homePath();
+}
+
+QString Sorted::leftOutText() const
+{
+    constexpr qsizetype named = 10;
+    QString text = QStringLiteral("下列 %1 項不是本機上的一般檔案，沒有加入清單：\n\n").arg(leftOut.size());
+    text += leftOut.first(std::min(named, leftOut.size())).join(QLatin1Char('\n'));
+    if (leftOut.size() > named)
+        text += QStringLiteral("\n……");
+    return text;
+}
+
 Sorted sortOffered(const QStringList &lines)
 {
     Sorted sorted;
@@ -59,8 +75,10 @@ Sorted sortOffered(const QStringList &lines)
         const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
         if (!path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isFile())
             sorted.files << path;
+        else if (url.isLocalFile())
+            sorted.leftOut << path;
         else
-            sorted.leftOut << (url.isLocalFile() ? path : url.toDisplayString());
+            sorted.leftOut << (url.isValid() ? url.toDisplayString() : line);
     }
     return sorted;
 }

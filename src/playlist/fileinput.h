@@ -17,6 +17,9 @@ QStringList pastedFiles(const QMimeData *data);
 
 // The file chooser's filters: media files first, then every file.
 QStringList chooserFilters();
+// Where the chooser starts: the folder of the last entry, where the next file most likely is
+// too, or else the home folder.
+QString chooserFolder(const QStringList &entries);
 
 // Lines handed over from a command line (file URLs, or other URLs as given): the paths of
 // local regular files, and, for the rest, what to name them by in a message.
@@ -24,6 +27,8 @@ struct Sorted
 {
     QStringList files;
     QStringList leftOut;
+    // The message that names what was left out (the first few of many).
+    QString leftOutText() const;
 };
 Sorted sortOffered(const QStringList &lines);
 

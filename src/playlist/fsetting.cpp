@@ -16,10 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -296,13 +294,9 @@ void fSetting::lstFile_ContextMenu(const QPoint &at)
         a->setEnabled(true);
 }
 
-// The chooser starts where the last entry lives, where the next file most likely is too.
 void fSetting::mnuAdd_Click()
 {
-    const QString last = lstFile->count() > 0 ? lstFile->item(lstFile->count() - 1)->text() : QString();
-    const QString folder = !last.isEmpty() && QFileInfo(last).dir().exists() ? QFileInfo(last).path()
-                                                                              : QDir::homePath();
-    QFileDialog chooser(this, QStringLiteral("加入檔案"), folder);
+    QFileDialog chooser(this, QStringLiteral("加入檔案"), fileinput::chooserFolder(entries()));
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setNameFilters(fileinput::chooserFilters());
@@ -324,15 +318,9 @@ void fSetting::mnuPaste_Click()
 void fSetting::addOffered(const QStringList &lines)
 {
     const fileinput::Sorted sorted = fileinput::sortOffered(lines);
-    append(sorted.files, QStringLiteral("交來"));
-    if (sorted.leftOut.isEmpty())
-        return;
-    constexpr int named = 10;
-    QString text = QStringLiteral("下列 %1 項不是本機上的檔案，沒有加入清單：\n\n").arg(sorted.leftOut.size());
-    text += sorted.leftOut.first(std::min<qsizetype>(named, sorted.leftOut.size())).join(QLatin1Char('\n'));
-    if (sorted.leftOut.size() > named)
-        text += QStringLiteral("\n……");
-    tellLater(QMessageBox::Information, text);
+    append(sorted.files, QStringLiteral("指定"));
+    if (!sorted.leftOut.isEmpty())
+        tellLater(QMessageBox::Information, sorted.leftOutText());
 }
 
 void fSetting::tellListFull(int offered, int added, const QString &how)

@@ -5,6 +5,7 @@
 #include "app/registry.h"
 #include "app/twips.h"
 #include "controller/crashmark.h"
+#include "controller/knob.h"
 #include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
 #include "playlist/settingsstore.h"
@@ -162,19 +163,19 @@ void fControl::igSOn_Click()
 void fControl::igSVol1_Click()
 {
     igVolume->setPixmap(igVol1);
-    registry::get<fShow>().mp().setVolume(0);
+    registry::get<fShow>().mp().setVolume(knob::highVolume);
 }
 
 void fControl::igSVol2_Click()
 {
     igVolume->setPixmap(igVol2);
-    registry::get<fShow>().mp().setVolume(-400);
+    registry::get<fShow>().mp().setVolume(knob::middleVolume);
 }
 
 void fControl::igSVol3_Click()
 {
     igVolume->setPixmap(igVol3);
-    registry::get<fShow>().mp().setVolume(-800);
+    registry::get<fShow>().mp().setVolume(knob::lowVolume);
 }
 
 // The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus

@@ -6,6 +6,7 @@
 
 #include "screen/player/mpvarea.h"
 #include "screen/player/mpvproperties.h"
+#include "screen/player/mpvvolume.h"
 #include "screen/player/playerlog.h"
 #include "screen/player/videorotation.h"
 
@@ -123,43 +124,42 @@ bool MpvPlayer::setFile(const QString &path)
         unload();
         return false;
     }
-    m_entryId = entryIdOf(result);
+    std::int64_t entryId = entryIdOf(result);
     mpv_free_node_contents(&result);
     // replace leaves it the only entry, should this libmpv not name it in its answer.
-    if (m_entryId < 0)
-        mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &m_entryId);
+    if (entryId < 0)
+        mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &entryId);
 
-    qCDebug(lcPlayer) << "loading" << file.path() << "as entry" << m_entryId;
-    if (m_entryId >= 0)
-        m_openFiles.insert_or_assign(m_entryId, std::move(file));
-    m_state = State::Loading;
+    qCDebug(lcPlayer) << "loading" << file.path() << "as entry" << entryId;
+    if (entryId >= 0)
+        m_openFiles.insert_or_assign(entryId, std::move(file));
+    m_item = Item{};
+    m_item.state = State::Loading;
+    m_item.entryId = entryId;
     m_loadTimer.start();
-    m_failureHeld.setRemainingTime(0);
+    m_retryBackoff.setRemainingTime(0);
     // Its frames may come before its file-loaded event is seen here.
     if (m_area)
         m_area->setShowing(true);
-    m_pendingPosition.reset();
-    m_seekTarget.reset();
-    m_seekRunning = false;
     return true;
 }
 
 std::optional<double> MpvPlayer::position() const
 {
-    switch (m_state) {
+    switch (m_item.state) {
     case State::Empty:
         return 0.0;
     case State::Loading:
         // A position given while loading is where the file will stand; reading 0 here would
         // have the position watch store 0 over the place the start-up is resuming.
-        return m_pendingPosition.value_or(0.0);
+        return m_item.pendingPosition.value_or(0.0);
     case State::Finished:
-        return m_finishedAt;
+        return m_item.finishedAt;
     case State::Loaded:
         break;
     }
-    if (m_seekTarget)
-        return m_seekTarget;
+    if (m_item.seekTarget)
+        return m_item.seekTarget;
     if (atEnd())
         return endValue();
     return readDouble(MpvProperty::TimePos);
@@ -169,12 +169,12 @@ bool MpvPlayer::setPosition(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0.0)
         return false;
-    switch (m_state) {
+    switch (m_item.state) {
     case State::Empty:
     case State::Finished:
         return false;
     case State::Loading:
-        m_pendingPosition = seconds;
+        m_item.pendingPosition = seconds;
         return true;
     case State::Loaded:
         break;
@@ -184,30 +184,29 @@ bool MpvPlayer::setPosition(double seconds)
 
 std::optional<double> MpvPlayer::length() const
 {
-    switch (m_state) {
+    switch (m_item.state) {
     case State::Empty:
-        if (!m_failureHeld.hasExpired())
+        if (!m_retryBackoff.hasExpired())
             return std::nullopt;
         return 0.0;
     case State::Loading:
         return std::nullopt;
     case State::Finished:
-        return m_finishedAt;
+        return m_item.finishedAt;
     case State::Loaded:
         break;
     }
-    if (!m_seekTarget && atEnd())
+    if (!m_item.seekTarget && atEnd())
         return endValue();
     return readDouble(MpvProperty::Duration);
 }
 
 bool MpvPlayer::setVolume(int hundredthsOfDecibel)
 {
-    if (!m_mpv || hundredthsOfDecibel > 0 || hundredthsOfDecibel < -10000)
+    std::optional<double> volume = mpvvolume::fromHundredthsOfDecibel(hundredthsOfDecibel);
+    if (!m_mpv || !volume)
         return false;
-    // mpv's volume scale is cubic: the gain is (volume / 100)^3.
-    double volume = 100.0 * std::pow(10.0, hundredthsOfDecibel / 100.0 / 60.0);
-    return mpv_set_property(m_mpv, MpvProperty::Volume, MPV_FORMAT_DOUBLE, &volume) >= 0;
+    return mpv_set_property(m_mpv, MpvProperty::Volume, MPV_FORMAT_DOUBLE, &*volume) >= 0;
 }
 
 bool MpvPlayer::play()
@@ -224,7 +223,7 @@ bool MpvPlayer::stop()
 // Play and stop need a file; an item that mpv let go of at its end stays ended.
 bool MpvPlayer::pauseLoaded(bool paused)
 {
-    switch (m_state) {
+    switch (m_item.state) {
     case State::Empty:
         return false;
     case State::Finished:
@@ -256,50 +255,50 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
-        m_startedId = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        m_startedEntryId = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
         // mpv plays its entries in order and has ended each one before the next starts: an
         // earlier entry still held here was replaced before it started, and never will.
-        m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedId));
+        m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedEntryId));
         break;
     case MPV_EVENT_FILE_LOADED:
         // mpv has its own descriptor of the file by now.
-        m_openFiles.erase(m_startedId);
-        if (m_state == State::Loading && m_startedId == m_entryId)
+        m_openFiles.erase(m_startedEntryId);
+        if (m_item.state == State::Loading && m_startedEntryId == m_item.entryId)
             handleFileLoaded();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         m_openFiles.erase(end->playlist_entry_id);
-        if (end->playlist_entry_id != m_entryId || (m_state != State::Loading && m_state != State::Loaded))
+        if (end->playlist_entry_id != m_item.entryId || (m_item.state != State::Loading && m_item.state != State::Loaded))
             break;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             // keep-open normally keeps the file at its end; should mpv let go of it
             // anyway, the item still reads as ended.
-            m_finishedAt = endValue();
-            m_state = State::Finished;
+            m_item.finishedAt = endValue();
+            m_item.state = State::Finished;
             qCDebug(lcPlayer) << "end of item, file closed";
         } else {
             qCDebug(lcPlayer) << "file ended:" << (end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error) : "stopped");
             unload();
             if (end->reason == MPV_END_FILE_REASON_ERROR)
-                holdFailure();
+                backOffRetry();
         }
         break;
     }
     case MPV_EVENT_SEEK:
-        if (m_seekTarget)
-            m_seekRunning = true;
+        if (m_item.seekTarget)
+            m_item.seekRunning = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_seekRunning) {
-            m_seekTarget.reset();
-            m_seekRunning = false;
+        if (m_item.seekRunning) {
+            m_item.seekTarget.reset();
+            m_item.seekRunning = false;
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         if (std::strcmp(property->name, MpvProperty::EofReached) == 0) {
-            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) && m_state == State::Loaded)
+            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) && m_item.state == State::Loaded)
                 qCDebug(lcPlayer) << "end of item at" << endValue();
         } else if (property->format == MPV_FORMAT_INT64) {
             qCDebug(lcPlayer) << property->name << *static_cast<const std::int64_t *>(property->data);
@@ -321,9 +320,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 
 void MpvPlayer::handleFileLoaded()
 {
-    m_state = State::Loaded;
+    m_item.state = State::Loaded;
     m_loadTimer.stop();
-    m_failedInARow = 0;
+    m_failuresInARow = 0;
     std::int64_t track = 0;
     const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
     // Before the first frame is decoded.
@@ -333,9 +332,9 @@ void MpvPlayer::handleFileLoaded()
         m_area->setShowing(hasVideo);
     qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1) << "video" << hasVideo;
 
-    if (m_pendingPosition) {
-        const double seconds = *m_pendingPosition;
-        m_pendingPosition.reset();
+    if (m_item.pendingPosition) {
+        const double seconds = *m_item.pendingPosition;
+        m_item.pendingPosition.reset();
         // A file that has just loaded stands at its start already; seeking there all the same
         // makes libmpv 0.35 land a key frame late in an MPEG-TS, or at its end.
         if (seconds > 0.0 && !seekTo(seconds))
@@ -348,7 +347,7 @@ void MpvPlayer::handleFileLoaded()
 void MpvPlayer::handleShutdown()
 {
     qWarning("The media player has shut down.");
-    m_state = State::Empty;
+    m_item = Item{};
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     if (m_area) {
         m_area->detach();
@@ -360,36 +359,32 @@ void MpvPlayer::handleShutdown()
 
 // A file mpv could not open or decode: it reads as loading a little longer each time one
 // follows another.
-void MpvPlayer::holdFailure()
+void MpvPlayer::backOffRetry()
 {
-    ++m_failedInARow;
-    m_failureHeld.setRemainingTime(std::min(2000, 250 * (m_failedInARow - 1)));
+    ++m_failuresInARow;
+    m_retryBackoff.setRemainingTime(std::min(2000, 250 * (m_failuresInARow - 1)));
 }
 
 // Loading that takes this long (a file on a stalled disk, a demuxer that reads without end)
 // would hold the loop on the item for ever: it is given up like a file mpv could not decode.
 void MpvPlayer::giveUpLoading()
 {
-    if (m_state != State::Loading)
+    if (m_item.state != State::Loading)
         return;
     qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
     unload();
-    holdFailure();
+    backOffRetry();
 }
 
 void MpvPlayer::unload()
 {
     m_loadTimer.stop();
-    if (m_mpv && m_state != State::Empty) {
+    if (m_mpv && m_item.state != State::Empty) {
         // stop also clears mpv's playlist, so nothing of the old file stays behind.
         const char *args[] = {MpvCommand::Stop, nullptr};
         mpv_command(m_mpv, args);
     }
-    m_state = State::Empty;
-    m_entryId = -1;
-    m_pendingPosition.reset();
-    m_seekTarget.reset();
-    m_seekRunning = false;
+    m_item = Item{};
     if (m_area)
         m_area->setShowing(false);
 }
@@ -406,8 +401,8 @@ bool MpvPlayer::seekTo(double seconds)
         return false;
     if (mpv_set_property(m_mpv, MpvProperty::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return false;
-    m_seekTarget = seconds;
-    m_seekRunning = false;
+    m_item.seekTarget = seconds;
+    m_item.seekRunning = false;
     return true;
 }
 

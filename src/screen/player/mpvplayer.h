@@ -55,7 +55,7 @@ private:
     void handleEvent(const mpv_event &event);
     void handleFileLoaded();
     void handleShutdown();
-    void holdFailure();
+    void backOffRetry();
     void giveUpLoading();
     void unload();
 
@@ -70,20 +70,28 @@ private:
     mpv_handle *m_mpv = nullptr;
     QPointer<MpvArea> m_area; // its owner may delete it first
 
-    State m_state = State::Empty;
-    std::int64_t m_entryId = -1;   // mpv's playlist entry of the file last set
-    std::int64_t m_startedId = -1; // the entry mpv started last
-    std::optional<double> m_pendingPosition;
-    // A seek asked for and not yet finished: until mpv has restarted playback at the new
-    // place, time-pos and eof-reached still describe the old one.
-    std::optional<double> m_seekTarget;
-    bool m_seekRunning = false;
-    double m_finishedAt = 0.0;
-    // Files mpv could not decode, one after another, and how long the last of them still
+    // What the player knows of the file last set; a new file or none starts it afresh.
+    struct Item
+    {
+        State state = State::Empty;
+        std::int64_t entryId = -1; // mpv's playlist entry of the file
+        // A position given while the file loads, applied once it has loaded.
+        std::optional<double> pendingPosition;
+        // A seek asked for and not yet finished: until mpv has restarted playback at the new
+        // place, time-pos and eof-reached still describe the old one.
+        std::optional<double> seekTarget;
+        bool seekRunning = false;
+        // Position and length of a file mpv let go of at its end.
+        double finishedAt = 0.0;
+    };
+    Item m_item;
+    std::int64_t m_startedEntryId = -1; // the entry mpv started last, which may be an older one
+
+    // Files mpv could not decode, one after another, and until when the last of them still
     // reads as loading: a playlist of nothing but broken files is then tried ever more
     // slowly, up to once in two seconds, instead of ten times a second.
-    int m_failedInARow = 0;
-    QDeadlineTimer m_failureHeld;
+    int m_failuresInARow = 0;
+    QDeadlineTimer m_retryBackoff;
     QTimer m_loadTimer; // the bound on loading one file
 
     // The files handed to mpv, by its playlist entry, open until mpv has opened each itself

@@ -312,9 +312,11 @@ void fSetting::cmdOK_Click()
     // A grayed box came from the store and was left alone; it does not ask for auto-play.
     const QString autoPlay = chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1")
                                                                       : QStringLiteral("0");
-    if (!SettingsStore::instance().write(storekeys::application, storekeys::section,
-                                         storekeys::autoPlay, autoPlay))
-        qWarning("fSetting: the auto-play flag could not be stored");
+    // Another program may hold the store just now; the choice is then written once it is free.
+    if (!SettingsStore::instance().writeOrKeep(storekeys::application, storekeys::section,
+                                               storekeys::autoPlay, autoPlay))
+        qWarning("fSetting: the auto-play flag could not be stored yet; it is kept and written "
+                 "as soon as the store takes writes");
 
     fControl &control = registry::get<fControl>();
     control.LoadList();

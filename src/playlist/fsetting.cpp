@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -301,12 +302,15 @@ void fSetting::cmdOK_Click()
 {
     WaitPointer wait;
     QString why;
-    if (!playlistfile::write(playlistfile::path(), entries(), &why)) {
+    const QString file = playlistfile::path();
+    if (!playlistfile::write(file, entries(), &why)) {
         wait.restore();
+        // The file is named: beside a program in a folder the user may not write, it is read
+        // from there and can only be saved there.
         tell(QMessageBox::Warning,
-             QStringLiteral("無法儲存播放清單：%1\n\n原來的播放清單沒有改變。"
+             QStringLiteral("無法儲存播放清單：%1\n檔案：%2\n\n原來的播放清單沒有改變。"
                             "請修正後再按「確定」，或按「取消」放棄這些變更。")
-                 .arg(why));
+                 .arg(why, QDir::toNativeSeparators(file)));
         return;
     }
     // A grayed box came from the store and was left alone; it does not ask for auto-play.

@@ -139,7 +139,7 @@ bool SettingsStore::filesInPlace() const
 // now belongs to whatever took the store's place.
 void SettingsStore::remake()
 {
-    m_carried += storeshape::rowsOf(m_db);
+    carry(storeshape::rowsOf(m_db));
     int persist = 1;
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     close();
@@ -148,6 +148,15 @@ void SettingsStore::remake()
     if (!QFileInfo(m_path).isDir())
         qWarning("kadrix: the settings store %s was deleted or replaced while the program ran; "
                  "it is made again there", qPrintable(m_path));
+}
+
+// A later row of a key (a table without its primary key may hold several) wins.
+void SettingsStore::carry(const QList<storeshape::Row> &rows)
+{
+    for (const storeshape::Row &row : rows) {
+        m_carried.removeIf([&](const storeshape::Row &old) { return sameKey(old, row.application, row.section, row.key); });
+        m_carried.append(row);
+    }
 }
 
 // Values already in the store (a store put back in place) win over the carried ones.
@@ -196,7 +205,7 @@ bool SettingsStore::open()
                                 &otherShape);
         if (rc == SQLITE_OK && !otherShape.isEmpty()) {
             if (attempt == 0) {
-                m_carried += storeshape::rowsOf(m_db);
+                carry(storeshape::rowsOf(m_db));
                 moveAside(otherShape.constData(), true);
                 continue;
             }

@@ -55,6 +55,7 @@ private:
     void noteFiles();
     bool filesInPlace() const;
     void remake();
+    void carry(const QList<storeshape::Row> &rows);
     void putCarried();
     void noteOthersWrites();
     bool writeNow(const QString &application, const QString &section, const QString &key,

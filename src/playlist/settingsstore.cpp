@@ -5,6 +5,7 @@
 #include "playlist/settingsstore.h"
 
 #include "playlist/checkpointer.h"
+#include "playlist/storefiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -22,7 +22,6 @@ constexpr char schema[] =
     "CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL, section TEXT NOT NULL, "
     "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) "
     "WITHOUT ROWID";
-constexpr const char *suffixes[] = {"", "-wal", "-shm"};
 
 bool bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
@@ -108,30 +107,6 @@ void SettingsStore::moveAside(const char *reason, bool salvaged)
                      "the program starts with default settings",
                      reason, qPrintable(aside));
     }
-}
-
-void SettingsStore::noteFiles()
-{
-    for (int i = 0; i < 3; ++i) {
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(m_path) + suffixes[i];
-        m_files[i] = ::stat(name.constData(), &st) == 0 ? FileId{st.st_dev, st.st_ino} : FileId{};
-    }
-}
-
-// A few microseconds a write: what someone did to the files is found at the next tick.
-bool SettingsStore::filesInPlace() const
-{
-    for (int i = 0; i < 3; ++i) {
-        if (m_files[i].inode == 0)
-            continue;
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(m_path) + suffixes[i];
-        if (::stat(name.constData(), &st) != 0 || st.st_dev != m_files[i].device
-            || st.st_ino != m_files[i].inode)
-            return false;
-    }
-    return true;
 }
 
 // The open connection still reads the files that were removed, so what they held is taken
@@ -220,7 +195,7 @@ bool SettingsStore::open()
             m_writable = !sqlite3_db_readonly(m_db, "main");
             if (m_writable) {
                 m_warned = false;
-                noteFiles();
+                m_files = storefiles::idsOf(m_path);
                 if (!m_carried.isEmpty())
                     putCarried();
                 return true;
@@ -410,7 +385,8 @@ bool SettingsStore::writeNow(const QString &application, const QString &section,
         return false;
     if (m_db && !m_writable)
         close();
-    if (m_db && !filesInPlace())
+    // A few microseconds a write: what someone did to the files is found at the next tick.
+    if (m_db && !storefiles::stillAt(m_path, m_files))
         remake();
     m_waitMs = 0;
     if (!open() || !m_writable) {

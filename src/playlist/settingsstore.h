@@ -4,13 +4,13 @@
 // waits for another program that holds the store: it fails at once and can be tried again.
 #pragma once
 
+#include "playlist/storefiles.h"
 #include "playlist/storeshape.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
-#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,8 +52,6 @@ private:
     bool openForReading();
     void close();
     void moveAside(const char *reason, bool salvaged = false);
-    void noteFiles();
-    bool filesInPlace() const;
     void remake();
     void carry(const QList<storeshape::Row> &rows);
     void putCarried();
@@ -61,11 +59,6 @@ private:
     bool writeNow(const QString &application, const QString &section, const QString &key,
                   const QString &text);
 
-    struct FileId
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
 
     QString m_path;
     sqlite3 *m_db = nullptr;
@@ -89,7 +82,7 @@ private:
     int m_waitMs = 200;
     // The database, its journal and its shared memory as they were opened; a write that finds
     // any of them gone or replaced makes the store anew.
-    FileId m_files[3];
+    storefiles::Ids m_files;
     quint64 m_generation = 0;
     // Rows of a store that was set aside or lost, put into the next one made.
     QList<storeshape::Row> m_carried;

@@ -103,18 +103,17 @@ QList<Row> rowsOf(sqlite3 *db)
     const QStringList keys{storekeys::lastIndex, storekeys::lastPos, storekeys::autoPlay};
     Statement any(db, "SELECT * FROM settings");
     while (any.step() == SQLITE_ROW) {
-        const QString wanted[] = {storekeys::application, storekeys::section};
+                const QString wanted[] = {storekeys::application, storekeys::section};
         int found = 0;
         for (int column = 0; column + 1 < any.columns(); ++column) {
             const QString text = any.text(column);
-            if (found < 2) {
-                if (text == wanted[found])
-                    ++found;
-            } else if (keys.contains(text)) {
+            if ((column == 0 || found == 2) && keys.contains(text)) {
                 if (!any.isNull(column + 1))
                     rows.append({storekeys::application, storekeys::section, text, any.text(column + 1)});
                 break;
             }
+            if (found < 2 && text == wanted[found])
+                ++found;
         }
     }
     return rows;

@@ -27,8 +27,9 @@ enum class Shape {
 Shape shapeOf(sqlite3 *db, QByteArray *why);
 
 // Every row of a table with the expected column names; from any other table or view of that
-// name, the program's own keys wherever a row names them in order (application, section, key,
-// then the value), so that renamed columns still give up their values. Later rows win.
+// name, the program's own keys where a row names them in order (application, section, key,
+// then the value) or begins with the key (a table of names and values), so that renamed
+// columns still give up their values. Later rows win.
 QList<Row> rowsOf(sqlite3 *db);
 
 } // namespace storeshape

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
+#include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/numbertext.h"
 #include "playlist/settingsstore.h"
@@ -111,6 +112,7 @@ void fShow::tmrWait_Timer()
 void fShow::tmrCheckPos_Timer()
 {
     fControl &control = registry::get<fControl>();
+    crashmark::setItem(control.NowIndex);
     // What the settings dialog could not store at once (another program held the store) goes
     // in as soon as the store takes writes.
     SettingsStore::instance().writeKept();
@@ -140,6 +142,7 @@ void fShow::tmrCheckPos_Timer()
     if (next >= count || next < 0)
         next = 0;
     control.NowIndex = static_cast<qint16>(next);
+    crashmark::setItem(control.NowIndex);
     m_player->setFile(control.lstFile.text(control.NowIndex));
 }
 

@@ -229,6 +229,7 @@ private slots:
         store.writeKept();
         // Twenty ticks' writes in far less than one wait of the lock's length would take.
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        qInfo("22 writes to a store another connection holds: %lld us", clock.nsecsElapsed() / 1000);
         QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("1"));
         QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("0"));
         QCOMPARE(storeWarnings, 0);

@@ -60,9 +60,10 @@ Shape shapeOf(sqlite3 *db, QByteArray *why)
     QSet<QString> key;
     int step;
     while ((step = info.step()) == SQLITE_ROW) {
-        columns.insert(info.text(0));
+        const QString column = info.text(0).toLower(); // SQLite's names know no case
+        columns.insert(column);
         if (info.text(1) != QLatin1String("0"))
-            key.insert(info.text(0));
+            key.insert(column);
     }
     if (step != SQLITE_DONE)
         return Shape::Unknown;

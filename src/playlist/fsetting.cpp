@@ -392,12 +392,14 @@ void fSetting::cmdOK_Click()
     const QString file = playlistfile::path();
     if (!playlistfile::write(file, entries(), &why)) {
         wait.restore();
-        // The file is named: beside a program in a folder the user may not write, it is read
-        // from there and can only be saved there.
+        // The file is named (unless the reason already names it): beside a program in a folder
+        // the user may not write, it is read from there and can only be saved there.
+        const QString shown = QDir::toNativeSeparators(file);
+        const QString where = why.contains(shown) ? QString() : QStringLiteral("\n檔案：") + shown;
         tell(QMessageBox::Warning,
-             QStringLiteral("無法儲存播放清單：%1\n檔案：%2\n\n原來的播放清單沒有改變。"
+             QStringLiteral("無法儲存播放清單：%1%2\n\n原來的播放清單沒有改變。"
                             "請修正後再按「確定」，或按「取消」放棄這些變更。")
-                 .arg(why, QDir::toNativeSeparators(file)));
+                 .arg(why, where));
         return;
     }
     // A grayed box came from the store and was left alone; it does not ask for auto-play.

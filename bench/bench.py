@@ -15,6 +15,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "pylib"))
 sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
@@ -31,8 +32,9 @@ def progress(text):
 
 def build(folder):
     progress(f"building in {folder}")
-    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DKADRIX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    # The preset bench, in the folder asked for.
+    subprocess.run(["cmake", "--preset", "bench", "-B", folder], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "--target", "kadrix", "kadrix-microbench"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(folder, "kadrix"), os.path.join(folder, "bench", "kadrix-microbench")

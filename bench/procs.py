@@ -12,7 +12,7 @@ import subprocess
 import threading
 import time
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+from kadrixtest import procfs
 
 # The program's log lines as QT_MESSAGE_PATTERN below writes them: seconds on the monotonic
 # clock (CLOCK_MONOTONIC, the clock of time.monotonic()), the category, the message.
@@ -83,11 +83,7 @@ class Run:
         if self._pid is None:
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline:
-                try:
-                    with open(f"/proc/{self.popen.pid}/task/{self.popen.pid}/children") as f:
-                        children = f.read().split()
-                except FileNotFoundError:
-                    children = []
+                children = procfs.direct_children(self.popen.pid)
                 if children:
                     self._pid = int(children[0])
                     break
@@ -98,17 +94,11 @@ class Run:
 
     def cpu(self):
         """User plus system CPU seconds of the whole process so far, all its threads."""
-        with open(f"/proc/{self.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        return procfs.cpu_seconds(self.pid)
 
     def status(self, key):
         """A kB figure of /proc/<pid>/status (VmRSS, VmHWM)."""
-        with open(f"/proc/{self.pid}/status") as f:
-            for line in f:
-                if line.startswith(key + ":"):
-                    return int(line.split()[1])
-        return None
+        return procfs.status_kib(self.pid, key)
 
     def signal(self, sig=signal.SIGTERM):
         try:

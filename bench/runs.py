@@ -8,6 +8,7 @@ import sqlite3
 import subprocess
 import time
 
+from kadrixtest import menu, procfs
 from procs import MpvIpc, Run, log_lines, program_env
 
 WARM_UP = 2.0  # seconds of dark screen after the set is switched on
@@ -32,8 +33,7 @@ def quit_program(s, run):
     """Ends the program by its menu (Program, Exit), as a user would; SIGTERM if that fails."""
     wid = s.find_window("Velmora")
     if wid:
-        s.activate(wid)
-        s.key("alt+p", "x")
+        menu.exit_program(s, wid)
         if run.wait(10) is not None:
             return "menu Exit"
     run.signal(signal.SIGTERM)
@@ -218,7 +218,7 @@ def program_idle(s, clip, settle, seconds, time_file):
         s.window("Velmora", timeout=30)
         time.sleep(settle)
         c0, w0 = run.cpu(), time.monotonic()
-        threads = len(os.listdir(f"/proc/{run.pid}/task"))
+        threads = procfs.threads(run.pid)
         time.sleep(seconds)
         c1, w1 = run.cpu(), time.monotonic()
         quit_program(s, run)

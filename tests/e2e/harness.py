@@ -7,12 +7,16 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
 
-TWIPS_PER_PIXEL = 15
-HEADER = "Wayvista 模擬器播放清單"
-APP, SECTION = "Quillmere", "kadrix.exe"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+from kadrixtest import playlist, store, twips, waiting  # noqa: E402
+
+TWIPS_PER_PIXEL = twips.TWIPS_PER_PIXEL
+HEADER = playlist.HEADER
+APP, SECTION = store.APP, store.SECTION
 
 
 def run(*args, env=None, check=True, timeout=30):
@@ -156,15 +160,7 @@ class Session:
         self.close()
 
     # --- waiting -------------------------------------------------------------------------
-    @staticmethod
-    def wait_for(predicate, timeout, what):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = predicate()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+    wait_for = staticmethod(waiting.wait_for)
 
     # --- windows -------------------------------------------------------------------------
     def client_windows(self):
@@ -230,7 +226,7 @@ class Session:
         self.x("xdotool", "click", str(button))
 
     def click_twips(self, wid, x_twips, y_twips):
-        self.click(wid, round(x_twips / TWIPS_PER_PIXEL), round(y_twips / TWIPS_PER_PIXEL))
+        self.click(wid, twips.to_pixels(x_twips), twips.to_pixels(y_twips))
 
     def click_centre_twips(self, wid, left, top, width, height):
         self.click_twips(wid, left + width / 2, top + height / 2)
@@ -275,10 +271,9 @@ class Session:
         return os.path.join(self.data, "Quillmere", "playlist.hpl")
 
     def write_playlist(self, entries):
-        data = HEADER + "\r\n" + "".join(f"{e}#{e}\r\n" for e in entries)
         os.makedirs(os.path.dirname(self.playlist_path), exist_ok=True)
         with open(self.playlist_path, "wb") as f:
-            f.write(data.encode("utf-8"))
+            f.write(playlist.playlist_bytes(entries))
         if self.user is not None:
             for path in (os.path.dirname(self.playlist_path), self.playlist_path):
                 if self.app_writable or not path.startswith(self.appdir):
@@ -306,8 +301,7 @@ class Session:
                       check=check).stdout
 
     def _ensure_table(self):
-        self._sql("CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL, section TEXT NOT NULL, "
-                  "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) WITHOUT ROWID;")
+        self._sql(store.SCHEMA + ";")
 
     def store_set(self, key, value):
         self._ensure_table()
@@ -334,6 +328,5 @@ class E2ETest(unittest.TestCase):
 
 
 def main():
-    import sys
     E2ETest.binary = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -8,6 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import menu  # noqa: E402
 
 HOME_PAGE = "https://quillmere.example/velmora"
 SPLASH = "載入中..."
@@ -16,10 +17,7 @@ ABOUT = "關於"
 
 class About(harness.E2ETest):
     def open_about(self, s):
-        s.activate(s.menu)
-        s.key("alt+h")
-        time.sleep(0.3)
-        s.key("a")
+        menu.choose(s, menu.HELP, menu.ABOUT)
         wid = s.window(ABOUT, timeout=5)
         s.wait_for(lambda: s.is_viewable(wid), 5, "the About window to show")
         return wid

@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import colours, menu, twips  # noqa: E402
 from test_setting import LIST, TITLE, drag_source, playlist  # noqa: E402
 
 CHOOSER = "加入檔案"
@@ -29,10 +30,7 @@ def windows_of(s, caption):
 
 class Files(harness.E2ETest):
     def open_dialog(self, s):
-        s.activate(s.menu)
-        s.key("alt+p")
-        time.sleep(0.3)
-        s.key("f")
+        menu.choose(s, menu.PROGRAM, menu.FILE_SETTING)
         return self.dialog_shown(s)
 
     def dialog_shown(self, s):
@@ -58,7 +56,7 @@ class Files(harness.E2ETest):
             open(path, "wb").close()
 
         def chooser(dialog):
-            x, y = (round(v / harness.TWIPS_PER_PIXEL) for v in (LIST[0] + 1500, LIST[1] + 1500))
+            x, y = (twips.to_pixels(v) for v in (LIST[0] + 1500, LIST[1] + 1500))
             s.click(dialog, x, y, button=3)
             time.sleep(0.4)
             s.key("a")  # 加入檔案(&A)…
@@ -113,7 +111,7 @@ class Files(harness.E2ETest):
         s.write_playlist([a])
         s.store_set("AutoPlay", "1")
         s.start()
-        s.wait_for(lambda: s.player_area_colour()[0] > 150, 10, "the clip to play")
+        s.wait_for(lambda: colours.name(s.player_area_colour()) == "red", 10, "the clip to play")
         file_before = s.playlist_bytes()
 
         # A plain start brings the set to the front and ends; the one set plays on, and its

@@ -6,6 +6,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import menu  # noqa: E402
 
 
 class MainWindow(harness.E2ETest):
@@ -19,10 +20,7 @@ class MainWindow(harness.E2ETest):
         client_height = s.geometry(s.menu)[3]
         self.assertTrue(height == 44 or (height > 44 and client_height <= 30),
                         f"outer height {height}, client {client_height}, frame {top}+{bottom}")
-        s.activate(s.menu)
-        s.key("alt+p")
-        time.sleep(0.3)
-        s.key("x")
+        menu.exit_program(s)
         started = time.time()
         code = s.wait_exit(timeout=5)
         self.assertEqual(code, 0, s.output())

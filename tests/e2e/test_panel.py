@@ -7,27 +7,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
-
+from kadrixtest.colours import name as colour_name  # noqa: E402
 # Hot spots and a point on the rocker's picture outside both, in twips on the panel.
-IG_S_ON = (525, 1875, 390, 315)
-IG_S_OFF = (525, 1575, 390, 315)
+from kadrixtest.twips import PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON  # noqa: E402
+
 GLYPH_OFF = (450 + 285, 900 + 150)   # the 關 above the rocker
 GLYPH_ON = (450 + 285, 900 + 1900)   # the 開 below it
 # The rocker inside the switch picture (at 30, 60 px on the panel): its upper and lower edge,
 # where the dark band shows which way it is pressed.
 ROCKER_X, ROCKER_W = 30 + 8, 22
 ROCKER_TOP_Y, ROCKER_BOTTOM_Y, BAND_H = 60 + 42, 60 + 83, 7
-
-
-def colour_name(rgb):
-    r, g, b = rgb
-    if max(r, g, b) < 40:
-        return "black"
-    if r > 150 and g < 90 and b < 90:
-        return "red"
-    if b > 150 and r < 90 and g < 90:
-        return "blue"
-    return "other"
 
 
 class Panel(harness.E2ETest):

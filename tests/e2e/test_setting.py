@@ -9,19 +9,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import colours, menu, twips  # noqa: E402
+from kadrixtest.playlist import playlist_bytes  # noqa: E402
+from kadrixtest.twips import (DIALOG_CANCEL as CANCEL, DIALOG_KILL as KILL,  # noqa: E402
+                              DIALOG_LIST as LIST, DIALOG_OK as OK, DIALOG_TITLE as TITLE)
 
-HEADER = harness.HEADER.encode("utf-8")
-TITLE = "檔案設定"
-# Inside the dialog's client area, in twips: the frame at 75, 75 holds the list and its buttons.
-LIST = (75 + 150, 75 + 525, 4890, 2040)
-KILL = (75 + 4275, 75 + 2625, 690, 315)
-AUTOPLAY_BOX = (150 + 90, 3375 + 120)
-OK = (2925, 3750, 1140, 315)
-CANCEL = (4125, 3750, 1140, 315)
+AUTOPLAY_BOX = (twips.DIALOG_AUTOPLAY[0] + 90, twips.DIALOG_AUTOPLAY[1] + 120)
 
 
 def playlist(*entries):
-    return HEADER + b"\r\n" + b"".join(e.encode("utf-8") + b"#" + e.encode("utf-8") + b"\r\n" for e in entries)
+    return playlist_bytes(entries)
 
 
 def drag_source():
@@ -33,21 +30,14 @@ def drag_source():
 
 class Setting(harness.E2ETest):
     def open_dialog(self, s):
-        s.activate(s.menu)
-        s.key("alt+p")
-        time.sleep(0.3)
-        s.key("f")
-        dialog = s.window(TITLE)
-        s.wait_for(lambda: s.is_viewable(dialog), 5, "the dialog to show")
-        time.sleep(0.3)
-        return dialog
+        return menu.open_settings(s)
 
     def store_rows(self, s):
         return s._sql("SELECT application, section, key, value FROM settings ORDER BY key;")
 
     def wait_black(self, s, seconds):
-        s.wait_for(lambda: s.brightness(s.screen, 40 + 60, 50 + 50, 309 - 120, 229 - 100) < 20,
-                   seconds, "the screen to be black")
+        s.wait_for(lambda: colours.name(s.player_area_colour()) == "black", seconds,
+                   "the screen to be black")
 
     @staticmethod
     def end_source(source):
@@ -65,7 +55,7 @@ class Setting(harness.E2ETest):
         time.sleep(0.3)
         sx, sy, sw, sh = s.geometry(wid)
         dx, dy, _, _ = s.geometry(dialog)
-        left, top, width, height = (round(v / harness.TWIPS_PER_PIXEL) for v in LIST)
+        left, top, width, height = twips.rect_pixels(LIST)
         x0, y0 = sx + sw // 2, sy + sh // 2
         x1, y1 = dx + left + width // 2, dy + top + height // 2
         s.x("xdotool", "mousemove", "--sync", str(x0), str(y0))
@@ -87,7 +77,7 @@ class Setting(harness.E2ETest):
         s.write_playlist([clip])
         s.store_set("AutoPlay", "1")
         s.start()
-        s.wait_for(lambda: s.player_area_colour()[0] > 150, 10, "the clip to play")
+        s.wait_for(lambda: colours.name(s.player_area_colour()) == "red", 10, "the clip to play")
         dialog = self.open_dialog(s)
         # Out of the way of the screen, to see what the screen shows.
         s.x("xdotool", "windowmove", "--sync", dialog, "0", "0", check=False)

@@ -1,6 +1,7 @@
 """What the reliability tests share on top of the end-to-end harness: watching the settings
-store from outside while the program runs, reading a process's CPU time, threads, open files
-and children from /proc, and a small disk of the test's own."""
+store from outside while the program runs and a small disk of the test's own; the /proc
+readers, waiting, the playlist bytes and the dialog's places come from tests/pylib/kadrixtest
+and are named here too."""
 
 import contextlib
 import os
@@ -13,14 +14,18 @@ import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import harness  # noqa: E402
-
-APP, SECTION = harness.APP, harness.SECTION
+import harness  # noqa: E402,F401  (it makes tests/pylib importable)
+from kadrixtest.menu import open_settings  # noqa: E402,F401
+from kadrixtest.playlist import playlist_bytes as playlist_bytes_of  # noqa: E402,F401
+from kadrixtest.procfs import (CLOCK_TICKS, children, cpu_seconds, open_files, rss_kib,  # noqa: E402,F401
+                               sockets, threads)
+from kadrixtest.store import APP, SECTION  # noqa: E402
+from kadrixtest.twips import DIALOG_KILL, DIALOG_LIST, DIALOG_OK, DIALOG_TITLE  # noqa: E402,F401
+from kadrixtest.waiting import wait_for  # noqa: E402,F401
 # The harness keeps each run's log open until the session ends; restarting within a session is
 # what these tests do, and the warnings about it say nothing.
 warnings.simplefilter("ignore", ResourceWarning)
 sys.warnoptions.append("ignore::ResourceWarning")  # so that unittest keeps this filter
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 class StoreWatch:
@@ -97,63 +102,6 @@ def read_bytes(path):
         return f.read()
 
 
-def cpu_seconds(pid):
-    """User and system CPU time of the process so far, in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def threads(pid):
-    return len(os.listdir(f"/proc/{pid}/task"))
-
-
-def open_files(pid):
-    return len(os.listdir(f"/proc/{pid}/fd"))
-
-
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
-def children(pid):
-    """Every process the given one has started and that is still there, its children's too."""
-    found = []
-    todo = [pid]
-    while todo:
-        p = todo.pop()
-        try:
-            tasks = os.listdir(f"/proc/{p}/task")
-        except FileNotFoundError:
-            continue
-        for task in tasks:
-            try:
-                with open(f"/proc/{p}/task/{task}/children") as f:
-                    kids = [int(k) for k in f.read().split()]
-            except FileNotFoundError:
-                continue
-            found += kids
-            todo += kids
-    return found
-
-
-def sockets(pid):
-    """Inodes of the sockets the process holds open."""
-    found = set()
-    for fd in os.listdir(f"/proc/{pid}/fd"):
-        try:
-            target = os.readlink(f"/proc/{pid}/fd/{fd}")
-        except OSError:
-            continue
-        if target.startswith("socket:["):
-            found.add(target)
-    return found
-
-
 @contextlib.contextmanager
 def tmpfs(path, size):
     """A tmpfs of the given size mounted on path for the length of the block; the test is
@@ -196,39 +144,6 @@ def fill(folder):
     return filler
 
 
-def wait_for(predicate, timeout, what, interval=0.05):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-
-
-# The file settings dialog, in twips of its client area (its frame at 75, 75 holds the list).
-DIALOG_TITLE = "檔案設定"
-DIALOG_LIST = (75 + 150, 75 + 525, 4890, 2040)
-DIALOG_KILL = (75 + 4275, 75 + 2625, 690, 315)
-DIALOG_OK = (2925, 3750, 1140, 315)
-
-
-def open_settings(s):
-    """Opens the file settings dialog from the main window's menu; returns its window."""
-    s.activate(s.menu)
-    s.key("alt+p")
-    time.sleep(0.3)
-    s.key("f")
-    dialog = s.window(DIALOG_TITLE)
-    s.wait_for(lambda: s.is_viewable(dialog), 5, "the dialog to show")
-    time.sleep(0.3)
-    return dialog
-
-
 def delete_first_entry(s, dialog):
     s.click_twips(dialog, DIALOG_LIST[0] + 300, DIALOG_LIST[1] + 100)
     s.click_centre_twips(dialog, *DIALOG_KILL)
-
-
-def playlist_bytes_of(entries):
-    return (harness.HEADER + "\r\n" + "".join(f"{e}#{e}\r\n" for e in entries)).encode("utf-8")

@@ -16,6 +16,7 @@ import time
 
 import reltools
 from reltools import harness
+from kadrixtest import colours, menu
 
 MEASURE_SECONDS = 10.0
 # "Does not spin": the goal is under 2 % of a core; this bound only catches a busy loop.
@@ -121,8 +122,8 @@ class BrokenMedia(harness.E2ETest):
                                   25, "the new file to play")
                 picked_up = time.monotonic() - appeared
                 time.sleep(1.0)
-                r, g, b = s.player_area_colour()
-                self.assertTrue(b > 150 and r < 80 and g < 80, f"player area {(r, g, b)}")
+                rgb = s.player_area_colour()
+                self.assertEqual(colours.name(rgb), "blue", f"player area {rgb}")
                 self.assertEqual(watch.samples[-1][1], last, "the new file was left before its end")
                 watch.stop()
                 print(f"{kind}: {share:.2%} of a core over {MEASURE_SECONDS:.0f} s; "
@@ -137,10 +138,7 @@ class BrokenMedia(harness.E2ETest):
         return s
 
     def shows(self, s, colour):
-        r, g, b = s.player_area_colour()
-        want = {"green": g > 150 and r < 80 and b < 80, "blue": b > 150 and r < 80 and g < 80,
-                "red": r > 150 and g < 80 and b < 80}
-        return want[colour]
+        return colours.name(s.player_area_colour()) == colour
 
     def test_an_item_that_ends_the_program_is_passed_over_and_a_kill_or_exit_is_not(self):
         # (how the first run ends, the item it starts on): the abort comes as the loop moves on
@@ -164,10 +162,7 @@ class BrokenMedia(harness.E2ETest):
                     if how == "kill -9":
                         s.kill9()
                     else:
-                        s.activate(s.window("Velmora"))  # the menu strip
-                        s.key("alt+p")
-                        time.sleep(0.3)
-                        s.key("x")
+                        menu.exit_program(s, s.window("Velmora"))  # the menu strip
                         self.assertEqual(s.wait_exit(timeout=5), 0, s.output())
                     expected_index, expected_colour = "1", "green"
                 left = (s.store_get("LastIndex"), float(s.store_get("LastPos")))

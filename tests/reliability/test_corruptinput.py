@@ -12,15 +12,15 @@ import time
 
 import reltools
 from reltools import harness
+from kadrixtest import colours
+from kadrixtest.store import SCHEMA
+from kadrixtest.playlist import HEADER as HEADER_TEXT, playlist_bytes
 
-HEADER = harness.HEADER.encode("utf-8")
+HEADER = HEADER_TEXT.encode("utf-8")
 
 
 def colour_is(colour, name):
-    r, g, b = colour
-    return {"red": r > 150 and g < 80 and b < 80,
-            "blue": b > 150 and r < 80 and g < 80,
-            "black": r < 20 and g < 20 and b < 20}[name]
+    return colours.name(colour) == name
 
 
 class CorruptInput(harness.E2ETest):
@@ -42,16 +42,14 @@ class CorruptInput(harness.E2ETest):
                 f.write(playlist_bytes)
         if store:
             db = sqlite3.connect(self.s.store_path)
-            db.execute("CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, "
-                       "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) "
-                       "WITHOUT ROWID")
+            db.execute(SCHEMA)
             db.executemany("INSERT INTO settings VALUES(?, ?, ?, ?)",
                            [(reltools.APP, reltools.SECTION, k, v) for k, v in store.items()])
             db.commit()
             db.close()
 
     def playlist(self, entries):
-        return HEADER + b"\r\n" + b"".join(e.encode() + b"#" + e.encode() + b"\r\n" for e in entries)
+        return playlist_bytes(entries)
 
     def running_shows(self, colour, index=None, within=8.0):
         """The program stays up and, past the warm-up, shows the colour (and the store the index)."""

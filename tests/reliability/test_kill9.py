@@ -12,6 +12,7 @@ import time
 
 import reltools
 from reltools import harness
+from kadrixtest import twips
 
 CLIP_SECONDS = 3.0
 TICK = 0.1
@@ -136,8 +137,8 @@ class KillNine(harness.E2ETest):
             # somewhere within the save that follows.
             x, y, _, _ = s.geometry(dialog)
             left, top, width, height = reltools.DIALOG_OK
-            s.x("xdotool", "mousemove", "--sync", str(x + round((left + width / 2) / harness.TWIPS_PER_PIXEL)),
-                str(y + round((top + height / 2) / harness.TWIPS_PER_PIXEL)))
+            s.x("xdotool", "mousemove", "--sync", str(x + twips.to_pixels(left + width / 2)),
+                str(y + twips.to_pixels(top + height / 2)))
             delay = rng.uniform(0.0, 0.08)
             click = subprocess.Popen(["xdotool", "click", "1"], env=s.env)
             time.sleep(delay)

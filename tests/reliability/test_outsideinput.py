@@ -12,6 +12,7 @@ import time
 
 import reltools
 from reltools import harness
+from kadrixtest import colours
 
 CLIP_SECONDS = 3.0
 PASS_OVER_BOUND = 1.5
@@ -192,7 +193,7 @@ class OutsideInput(harness.E2ETest):
             self.assertLess(dwell, PASS_OVER_BOUND, f"entry {i} ({entries[i]!r}) held the set {dwell:.2f} s")
         slowest = max(arrived[i + 1] - arrived[i] for i in range(good_index))
         green = shot_colour
-        self.assertTrue(green[1] > 150 and green[0] < 80 and green[2] < 80, f"player area {green}")
+        self.assertEqual(colours.name(green), "green", f"player area {green}")
         print(f"{good_index} entries that name no file to play, each passed over in at most {slowest:.2f} s")
 
 

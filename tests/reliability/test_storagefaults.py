@@ -14,24 +14,17 @@ import time
 
 import reltools
 from reltools import harness
+from kadrixtest import colours
+# The panel's power switch, in twips on the panel; the dialog's auto-play box, on the dialog.
+from kadrixtest.twips import DIALOG_AUTOPLAY, PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON
 
 NOBODY = 65534
 CLIP_SECONDS = 3.0
-# The panel's power switch, in twips on the panel; the dialog's auto-play box, on the dialog.
-IG_S_ON = (525, 1875, 390, 315)
-IG_S_OFF = (525, 1575, 390, 315)
-DIALOG_AUTOPLAY = (150, 3375, 3465, 240)
 
 
 def colour_of(rgb):
-    r, g, b = rgb
-    if r > 150 and g < 80 and b < 80:
-        return "red"
-    if b > 150 and r < 80 and g < 80:
-        return "blue"
-    if r < 20 and g < 20 and b < 20:
-        return "black"
-    return str(rgb)
+    name = colours.name(rgb)
+    return str(rgb) if name == "other" else name
 
 
 class StorageFaults(harness.E2ETest):

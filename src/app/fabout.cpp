@@ -19,12 +19,6 @@
 
 namespace {
 
-void place(QWidget *w, float left, float top, float width, float height)
-{
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
-}
-
 QLabel *label(QWidget *parent, const char *name, const QString &text, float left, float top,
               float width, float height)
 {
@@ -32,7 +26,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, float left
     l->setObjectName(QLatin1String(name));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setAutoFillBackground(true);
-    place(l, left, top, width, height);
+    twips::place(l, left, top, width, height);
     return l;
 }
 
@@ -113,7 +107,7 @@ fAbout::fAbout(QWidget *parent)
 
     cmdOK = new QPushButton(QStringLiteral("確定"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 4575, 5275, 1290, 315);
+    twips::place(cmdOK, 4575, 5275, 1290, 315);
     // Default and cancel button at once: Enter presses it, and Esc closes the dialog anyway.
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);

@@ -19,8 +19,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, Qt::Alignm
     // Text starts at the label's top edge and is cut at its bottom, as the window was designed.
     l->setAlignment(alignment | Qt::AlignTop);
     l->setAutoFillBackground(true);
-    l->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
+    twips::place(l, left, top, width, height);
     return l;
 }
 

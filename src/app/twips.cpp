@@ -56,6 +56,11 @@ void setWidth(QWidget *w, float value)
         w->resize(client, w->height());
 }
 
+void place(QWidget *w, float left, float top, float width, float height)
+{
+    w->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
 void setHeight(QWidget *w, float value)
 {
     const int frame = w->frameGeometry().height() - w->height();

@@ -22,4 +22,7 @@ void setTop(QWidget *w, float value);
 void setWidth(QWidget *w, float value);
 void setHeight(QWidget *w, float value);
 
+// Places a control inside its window, at a rectangle in twips of the window's client area.
+void place(QWidget *w, float left, float top, float width, float height);
+
 } // namespace twips

@@ -35,12 +35,6 @@
 
 namespace {
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -98,12 +92,12 @@ fSetting::fSetting(QWidget *parent)
 
     fraFile = new QGroupBox(QStringLiteral("檔案"), this);
     fraFile->setObjectName(QStringLiteral("fraFile"));
-    place(fraFile, 75, 75, 5190, 3165);
+    twips::place(fraFile, 75, 75, 5190, 3165);
 
     lbl = new QLabel(QStringLiteral("每次均重播這些檔案："), fraFile);
     lbl->setObjectName(QStringLiteral("lbl"));
     lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(lbl, 150, 300, 1890, 165);
+    twips::place(lbl, 150, 300, 1890, 165);
 
     lstFile = new QListWidget(fraFile);
     lstFile->setObjectName(QStringLiteral("lstFile"));
@@ -115,7 +109,7 @@ fSetting::fSetting(QWidget *parent)
     lstFile->setDragDropMode(QAbstractItemView::NoDragDrop);
     lstFile->viewport()->setAcceptDrops(true);
     lstFile->viewport()->installEventFilter(this);
-    place(lstFile, 150, 525, 4890, 2040);
+    twips::place(lstFile, 150, 525, 4890, 2040);
     lstFile->setContextMenuPolicy(Qt::CustomContextMenu);
     mnuAdd = action(lstFile, QStringLiteral("加入檔案(&A)…"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuPaste = action(lstFile, QStringLiteral("貼上(&P)"), QKeySequence::Paste);
@@ -134,24 +128,24 @@ fSetting::fSetting(QWidget *parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
-    place(Label1, 225, 2625, 2415, 390);
+    twips::place(Label1, 225, 2625, 2415, 390);
 
     cmdUp = button(fraFile, "cmdUp", QStringLiteral("移上"));
-    place(cmdUp, 2775, 2625, 690, 315);
+    twips::place(cmdUp, 2775, 2625, 690, 315);
     cmdDown = button(fraFile, "cmdDown", QStringLiteral("移下"));
-    place(cmdDown, 3525, 2625, 690, 315);
+    twips::place(cmdDown, 3525, 2625, 690, 315);
     cmdKill = button(fraFile, "cmdKill", QStringLiteral("刪除"));
-    place(cmdKill, 4275, 2625, 690, 315);
+    twips::place(cmdKill, 4275, 2625, 690, 315);
 
     chkAutoPlay = new QCheckBox(QStringLiteral("啟動程式時，自動播放檔案。"), this);
     chkAutoPlay->setObjectName(QStringLiteral("chkAutoPlay"));
-    place(chkAutoPlay, 150, 3375, 3465, 240);
+    twips::place(chkAutoPlay, 150, 3375, 3465, 240);
 
     cmdOK = button(this, "cmdOK", QStringLiteral("確定"));
-    place(cmdOK, 2925, 3750, 1140, 315);
+    twips::place(cmdOK, 2925, 3750, 1140, 315);
     cmdOK->setDefault(true);
     cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
-    place(cmdCancel, 4125, 3750, 1140, 315);
+    twips::place(cmdCancel, 4125, 3750, 1140, 315);
 
     setTabOrder(lstFile, cmdUp);
     setTabOrder(cmdUp, cmdDown);
@@ -351,35 +345,28 @@ void fSetting::tell(QMessageBox::Icon icon, const QString &text)
 
 void fSetting::cmdUp_Click()
 {
-    QStringList list = entries();
     const int from = selectedIndex();
-    showMove(list, from, listops::moveUp(list, from));
+    selectMoved(from, listops::moveUp(*lstFile->model(), from));
 }
 
 void fSetting::cmdDown_Click()
 {
-    QStringList list = entries();
     const int from = selectedIndex();
-    showMove(list, from, listops::moveDown(list, from));
+    selectMoved(from, listops::moveDown(*lstFile->model(), from));
 }
 
-void fSetting::showMove(const QStringList &moved, int from, int to)
+// The selection goes with the entry that moved.
+void fSetting::selectMoved(int from, int to)
 {
-    if (from == to)
-        return;
-    lstFile->item(from)->setText(moved.at(from));
-    lstFile->item(to)->setText(moved.at(to));
-    lstFile->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+    if (from != to)
+        lstFile->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
 }
 
 void fSetting::cmdKill_Click()
 {
-    QStringList list = entries();
     const int selected = selectedIndex();
-    if (listops::remove(list, selected) == selected)
-        return;
-    delete lstFile->takeItem(selected);
-    lstFile->selectionModel()->clear();
+    if (listops::remove(*lstFile->model(), selected) != selected)
+        lstFile->selectionModel()->clear();
 }
 
 // The controller takes its list from the file just written, never from this dialog, so it

@@ -65,7 +65,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showMove(const QStringList &moved, int from, int to);
+    void selectMoved(int from, int to);
     // Appends like a drop: in order, untested, as far as the list has room.
     void append(const QStringList &paths, const QString &how);
     void tellListFull(int offered, int added, const QString &how);

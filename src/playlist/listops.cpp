@@ -1,47 +1,52 @@
 // Moving and deleting entries of the settings dialog's list.
 #include "playlist/listops.h"
 
+#include <QAbstractItemModel>
+
 namespace listops {
 
 namespace {
 
-bool names(const QStringList &entries, int index)
+bool names(const QAbstractItemModel &list, int row)
 {
-    return index >= 0 && index < entries.size();
+    return row >= 0 && row < list.rowCount();
 }
 
-int trade(QStringList &entries, int selected, int neighbour)
+// The two texts change places; the rows themselves, and so the selection, stay where they are.
+int trade(QAbstractItemModel &list, int selected, int neighbour)
 {
-    if (!names(entries, selected))
+    if (!names(list, selected))
         return selected;
-    if (textAt(entries, neighbour).isEmpty())
+    const QString other = textAt(list, neighbour);
+    if (other.isEmpty())
         return selected;
-    entries.swapItemsAt(selected, neighbour);
+    const QString moved = textAt(list, selected);
+    list.setData(list.index(neighbour, 0), moved);
+    list.setData(list.index(selected, 0), other);
     return neighbour;
 }
 
 } // namespace
 
-QString textAt(const QStringList &entries, int index)
+QString textAt(const QAbstractItemModel &list, int row)
 {
-    return names(entries, index) ? entries.at(index) : QString();
+    return names(list, row) ? list.data(list.index(row, 0)).toString() : QString();
 }
 
-int moveUp(QStringList &entries, int selected)
+int moveUp(QAbstractItemModel &list, int selected)
 {
-    return trade(entries, selected, selected - 1);
+    return trade(list, selected, selected - 1);
 }
 
-int moveDown(QStringList &entries, int selected)
+int moveDown(QAbstractItemModel &list, int selected)
 {
-    return trade(entries, selected, selected + 1);
+    return trade(list, selected, selected + 1);
 }
 
-int remove(QStringList &entries, int selected)
+int remove(QAbstractItemModel &list, int selected)
 {
-    if (!names(entries, selected))
+    if (!names(list, selected) || !list.removeRow(selected))
         return selected;
-    entries.removeAt(selected);
     return -1;
 }
 

@@ -1,20 +1,22 @@
-// Moving and deleting entries of the settings dialog's list, kept apart from the widgets so
-// the rules can be checked on plain lists.
+// Moving and deleting entries of the settings dialog's list, on the list's own model, kept apart
+// from the dialog so the rules can be checked on any list of texts.
 #pragma once
 
-#include <QStringList>
+#include <QString>
+
+class QAbstractItemModel;
 
 namespace listops {
 
-// The text at an index, or the empty text for an index past either end.
-QString textAt(const QStringList &entries, int index);
+// The text of a row, or the empty text for a row past either end.
+QString textAt(const QAbstractItemModel &list, int row);
 
-// Each takes the entries and the selected index (-1 for none) and gives the selected index
-// afterwards. An entry only trades places with a neighbour whose text is not empty, so
-// nothing moves past either end or past an empty entry; with nothing selected nothing changes.
-int moveUp(QStringList &entries, int selected);
-int moveDown(QStringList &entries, int selected);
+// Each takes the list and its selected row (-1 for none) and gives the selected row afterwards.
+// An entry only trades places with a neighbour whose text is not empty, so nothing moves past
+// either end or past an empty entry; with nothing selected nothing changes.
+int moveUp(QAbstractItemModel &list, int selected);
+int moveDown(QAbstractItemModel &list, int selected);
 // Removes the selected entry; nothing is selected afterwards.
-int remove(QStringList &entries, int selected);
+int remove(QAbstractItemModel &list, int selected);
 
 } // namespace listops

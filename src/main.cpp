@@ -2,6 +2,7 @@
 #include "app/fabout.h"
 #include "app/fmenu.h"
 #include "app/fsplash.h"
+#include "app/platform.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "controller/fcontrol.h"
@@ -10,10 +11,19 @@
 
 #include <QApplication>
 #include <clocale>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The plugin is chosen by an argument, not the environment, so that programs started from
+    // here (a browser for the home page) keep the session's own choice.
+    QList<QByteArray> arguments = platform::arguments(argc, argv);
+    std::vector<char *> args;
+    for (QByteArray &arg : arguments)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    int count = int(arguments.size());
+    QApplication app(count, args.data());
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("kadrix"));
     QApplication::setDesktopFileName(QStringLiteral("kadrix"));

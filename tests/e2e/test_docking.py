@@ -1,4 +1,6 @@
-"""The panel and the screen hang under the main window wherever it goes, and hide with it."""
+"""The panel and the screen hang under the main window wherever it goes, and hide with it, under
+each window manager people run: they frame the main window differently, and the strip keeps its
+height rule under each."""
 
 import os
 import sys
@@ -6,6 +8,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+
+STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
 
 class Docking(harness.E2ETest):
@@ -17,27 +21,44 @@ class Docking(harness.E2ETest):
 
     def wait_docked(self, s, what):
         started = time.time()
-        s.wait_for(lambda: self.docked(s), 3, what)
+        try:
+            s.wait_for(lambda: self.docked(s), 3, what)
+        except AssertionError as e:
+            frames = [s.frame_geometry(w) for w in (s.menu, s.panel, s.screen)]
+            raise AssertionError(f"{e}; main window, panel, screen outside: {frames}") from None
         return time.time() - started
 
     def test_satellites_follow_hide_and_return(self):
-        s = self.session()
+        for desktop in harness.DESKTOPS:
+            with self.subTest(desktop=desktop):
+                self.check_desktop(desktop)
+
+    def check_desktop(self, desktop):
+        s = self.session(desktop=desktop)
         s.start()
         self.assertTrue(self.docked(s), "docked after start-up")
         mx, my, mw, mh = s.frame_geometry(s.menu)
         self.assertEqual(mw, s.geometry(s.panel)[2] + s.geometry(s.screen)[2])
 
-        # A real drag of the title bar.
-        grab_x, grab_y = mx + mw // 2, my + 8
-        s.x("xdotool", "mousemove", "--sync", str(grab_x), str(grab_y))
-        s.x("xdotool", "mousedown", "1")
-        for step in range(1, 11):
-            s.x("xdotool", "mousemove", "--sync", str(grab_x - 15 * step), str(grab_y - 12 * step))
-            time.sleep(0.03)
-        s.x("xdotool", "mouseup", "1")
-        self.assertNotEqual(s.frame_geometry(s.menu)[:2], (mx, my), "the drag moved the main window")
+        # 660 twips outside, or the frame and the menu bar where a tall title bar needs more.
+        left, right, top, bottom = s.frame_extents(s.menu)
+        client = s.geometry(s.menu)[3]
+        print(f"{desktop}: frame left {left} right {right} top {top} bottom {bottom}, "
+              f"strip {mw}x{mh} outside, menu bar {client}")
+        self.assertEqual(mh, top + client + bottom)
+        self.assertTrue(mh == STRIP_PIXELS or (mh > STRIP_PIXELS and client <= 30),
+                        f"outer height {mh}, client {client}, frame {top}+{bottom}")
+
+        # A real drag of the title bar, toward the middle of the screen: a window manager may
+        # keep a program's own windows on the screen (mutter does), so the satellites could not
+        # follow a strip dragged partly off it.
+        grab_x, grab_y = mx + mw // 2, my + top // 2
+        dx, dy = (-15 if mx > 200 else 15), (-12 if my > 200 else 12)
+        s.drag([(grab_x + dx * step, grab_y + dy * step) for step in range(11)])
+        s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
+                   "the drag to move the main window")
         took = self.wait_docked(s, "the satellites under the dragged main window")
-        print(f"docked {took * 1000:.0f} ms after the drag ended")
+        print(f"{desktop}: docked {took * 1000:.0f} ms after the drag ended")
 
         # Moved by other means, the panel is put back.
         s.x("xdotool", "windowmove", s.panel, "0", "0")
@@ -53,6 +74,13 @@ class Docking(harness.E2ETest):
         s.wait_for(lambda: s.is_viewable(s.panel) and s.is_viewable(s.screen), 3,
                    "both satellites shown again after restoring")
         self.wait_docked(s, "the satellites docked after restoring")
+
+        # 程式 → 離開 from the keyboard ends the program.
+        s.activate(s.menu)
+        s.key("alt+p")
+        time.sleep(0.3)
+        s.key("x")
+        self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
 
 
 if __name__ == "__main__":

@@ -98,8 +98,11 @@ class Session:
             self.env.pop(var, None)
         self.env.update(XDG_CONFIG_HOME=self.config, LANG="C.UTF-8",
                         XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, XDG_DATA_HOME=self.data)
+        if self.desktop == "wayland-only":
+            self._start_wayland_session(["--no-x11"])
+            return
         if self.desktop == "gnome-wayland":
-            self._start_wayland_session()
+            self._start_wayland_session([])
         else:
             self._start_xvfb()
             self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env, start_new_session=True,
@@ -109,7 +112,8 @@ class Session:
                       20, f"the window manager of {self.desktop}")
 
     def _wm_log(self):
-        return open(os.path.join(self.tmp, "desktop.log"), "w")
+        self.wm_log = open(os.path.join(self.tmp, "desktop.log"), "w")
+        return self.wm_log
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -128,16 +132,16 @@ class Session:
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
 
-    def _start_wayland_session(self):
-        """A headless GNOME Wayland session. Mutter starts its own Xwayland and hands its display,
-        its XAUTHORITY file and the Wayland socket to the command it runs, which writes them down
-        for the tools and the program."""
+    def _start_wayland_session(self, options):
+        """A headless GNOME Wayland session. Mutter starts its own Xwayland (unless --no-x11)
+        and hands its display, its XAUTHORITY file, the Wayland socket and the session bus to
+        the command it runs, which writes them down for the tools and the program."""
         names = os.path.join(self.tmp, "session-env")
         report = ('printf "%s\\n%s\\n%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" "$WAYLAND_DISPLAY"'
                   ' "$DBUS_SESSION_BUS_ADDRESS" >"$0.part"'
                   ' && mv "$0.part" "$0" && exec sleep 100000')
         self.wm = subprocess.Popen(
-            DESKTOPS["gnome-wayland"] + ["--", "sh", "-c", report, names],
+            DESKTOPS["gnome-wayland"] + options + ["--", "sh", "-c", report, names],
             env=self.env, start_new_session=True, stdout=self._wm_log(), stderr=subprocess.STDOUT)
         self.wait_for(lambda: os.path.exists(names) or self.wm.poll() is not None, 30,
                       "mutter's Xwayland")
@@ -198,6 +202,8 @@ class Session:
             except subprocess.TimeoutExpired:
                 os.killpg(self.wm.pid, signal.SIGKILL)
                 self.wm.wait(timeout=5)
+        if getattr(self, "wm_log", None):
+            self.wm_log.close()
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.terminate()
             try:

@@ -82,6 +82,15 @@ class Docking(harness.E2ETest):
         s.key("x")
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
 
+    def test_wayland_without_x_starts_and_says_why_it_cannot_dock(self):
+        s = self.session(desktop="wayland-only")
+        s.start(wait=False)
+        words = "cannot be docked"
+        s.wait_for(lambda: words in s.output(), 10, "the word on stderr")
+        time.sleep(2)
+        self.assertIsNone(s.proc.poll(), "the program runs on:\n" + s.output())
+        self.assertEqual(s.output().count(words), 1, s.output())
+
 
 if __name__ == "__main__":
     harness.main()

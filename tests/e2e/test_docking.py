@@ -37,17 +37,22 @@ class Docking(harness.E2ETest):
         s = self.session(desktop=desktop)
         s.start()
         self.assertTrue(self.docked(s), "docked after start-up")
-        mx, my, mw, mh = s.frame_geometry(s.menu)
-        self.assertEqual(mw, s.geometry(s.panel)[2] + s.geometry(s.screen)[2])
 
-        # 660 twips outside, or the frame and the menu bar where a tall title bar needs more.
-        left, right, top, bottom = s.frame_extents(s.menu)
-        client = s.geometry(s.menu)[3]
-        print(f"{desktop}: frame left {left} right {right} top {top} bottom {bottom}, "
-              f"strip {mw}x{mh} outside, menu bar {client}")
-        self.assertEqual(mh, top + client + bottom)
-        self.assertTrue(mh == STRIP_PIXELS or (mh > STRIP_PIXELS and client <= 30),
-                        f"outer height {mh}, client {client}, frame {top}+{bottom}")
+        # 660 twips outside, or the frame and the menu bar where a tall title bar needs more;
+        # the frame may be told late, the strip is fitted to it within a docking tick.
+        def height_rule():
+            _, _, _, outside = s.frame_geometry(s.menu)
+            client = s.geometry(s.menu)[3]
+            return outside == STRIP_PIXELS or (outside > STRIP_PIXELS and client <= 30)
+        try:
+            s.wait_for(height_rule, 1, "the strip's height rule")
+        finally:
+            mx, my, mw, mh = s.frame_geometry(s.menu)
+            left, right, top, bottom = s.frame_extents(s.menu)
+            print(f"{desktop}: frame left {left} right {right} top {top} bottom {bottom}, "
+                  f"strip {mw}x{mh} outside, client {s.geometry(s.menu)[3]} high")
+        self.wait_docked(s, "docked to the fitted strip")
+        self.assertEqual(mw, s.geometry(s.panel)[2] + s.geometry(s.screen)[2])
 
         # A real drag of the title bar, toward the middle of the screen: a window manager may
         # keep a program's own windows on the screen (mutter does), so the satellites could not

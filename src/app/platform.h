@@ -24,8 +24,9 @@ struct Choice {
 Choice choose(const Session &session);
 
 // Reads the session from the environment and argv; returns the arguments for QApplication,
-// with "-platform xcb" added where the choice asks for it, and says once on stderr when the
-// windows cannot be docked. The returned list must outlive the QApplication.
+// with "-platform xcb;wayland" added where the choice asks for X (Wayland still, should the X
+// server not answer), and says once on stderr when the windows cannot be docked. The returned
+// list must outlive the QApplication.
 QList<QByteArray> arguments(int argc, char *argv[]);
 
 } // namespace platform

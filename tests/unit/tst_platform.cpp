@@ -53,7 +53,7 @@ private slots:
         char wayland[] = "wayland";
         char *plain[] = {program, nullptr};
         QCOMPARE(platform::arguments(1, plain),
-                 (QList<QByteArray>{"kadrix", "-platform", "xcb"}));
+                 (QList<QByteArray>{"kadrix", "-platform", "xcb;wayland"}));
         char *chosen[] = {program, flag, wayland, nullptr};
         QCOMPARE(platform::arguments(3, chosen),
                  (QList<QByteArray>{"kadrix", "-platform", "wayland"}));

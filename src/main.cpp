@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
     // with the user's locale explicitly.
     std::setlocale(LC_NUMERIC, "C");
     program::setUpFonts();
+    // Before anything plays: an item that aborts the media engine is then passed over at the
+    // next start instead of ending every start.
+    crashmark::install();
 
     // Later starts are heard from now on, but what they ask for waits for the end of the
     // start-up, as do the files of this start's own command line.

@@ -36,6 +36,7 @@ public:
     bool setVolume(int hundredthsOfDecibel) override;
     bool play() override;
     bool stop() override;
+    bool hasFile() const override;
     QWidget *area() override;
 
 private:

@@ -1,0 +1,68 @@
+"""While the set is switched on the desktop must not blank the screen: the program asks the
+session's screen saver service to hold off from the click on to switching off or the end of
+the program. Runs on a private session bus of its own with a stand-in for the service."""
+
+import os
+import subprocess
+import sys
+import time
+
+# A bus of its own, made by dbus-run-session, which ends it with this script.
+if os.environ.get("KADRIX_PRIVATE_BUS") != "1":
+    os.environ["KADRIX_PRIVATE_BUS"] = "1"
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+from test_panel import IG_S_OFF, IG_S_ON  # noqa: E402
+
+# The Debian interpreter, which python3-dbus and python3-gi are built for.
+STANDIN_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screensaver_standin.py")
+
+
+class ScreenSaver(harness.E2ETest):
+    def standin(self, s):
+        record = os.path.join(s.tmp, "screensaver.log")
+        proc = subprocess.Popen([STANDIN_PYTHON, STANDIN, record], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (proc.terminate(), proc.wait(10), proc.stderr.close()))
+        s.wait_for(lambda: os.path.exists(record) or proc.poll() is not None, 10, "the stand-in service")
+        if proc.poll() is not None:
+            self.fail("the stand-in service did not start: " + proc.stderr.read())
+
+        def calls():
+            with open(record, encoding="utf-8") as f:
+                return [line for line in f.read().splitlines() if line != "ready"]
+        return calls
+
+    def test_inhibited_from_switching_on_to_off_and_the_end(self):
+        s = self.session()
+        calls = self.standin(s)
+        s.write_playlist([s.clip("red.mp4", seconds=10, colour="red")])
+        s.start()
+        time.sleep(0.5)
+        self.assertEqual(calls(), [], "inhibited while off")
+
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        s.wait_for(lambda: calls(), 3, "the Inhibit call")
+        self.assertEqual(calls(), ["Inhibit Velmora 電視開著 -> 42"])
+        # Switching on again keeps the one inhibition.
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        time.sleep(0.5)
+        s.click_centre_twips(s.panel, *IG_S_OFF)
+        s.wait_for(lambda: len(calls()) == 2, 3, "the UnInhibit call")
+        self.assertEqual(calls()[1], "UnInhibit 42")
+
+        # On again, then the program ends (Exit) while the set is on.
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        s.wait_for(lambda: len(calls()) == 3, 3, "the second Inhibit call")
+        s.activate(s.menu)
+        s.key("alt+p", "x")
+        self.assertEqual(s.wait_exit(10), 0, s.output())
+        s.wait_for(lambda: len(calls()) == 4, 3, "the release at the end")
+        self.assertEqual(calls()[2:], ["Inhibit Velmora 電視開著 -> 43", "UnInhibit 43"])
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -9,7 +9,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
-from test_panel import IG_S_OFF, IG_S_ON, GLYPH_OFF, Panel  # noqa: E402
+import test_panel  # noqa: E402
+from test_panel import IG_S_OFF, IG_S_ON, GLYPH_OFF  # noqa: E402
 
 IG_S_VOL1 = (4050, 2100, 315, 465)
 IG_S_VOL2 = (3600, 2250, 315, 465)
@@ -17,13 +18,12 @@ KNOB = (195, 60, 113, 144)     # the knob picture on the panel, in pixels
 HINT = (40 + 20, 50 + 150, 309 - 40, 40)  # the player area's lower part, where the hint goes
 
 
-def no_signal(rgb):
-    """The dark blue of "無訊號", white words and all, told apart from black and a blue clip."""
-    r, g, b = rgb
-    return b > 100 and b < 170 and b > r + 60 and b > g + 50
+class SetKeys(harness.E2ETest):
+    # What the screen and the switch show, read as the panel's own tests read them.
+    area = test_panel.Panel.area
+    switch_shows = test_panel.Panel.switch_shows
+    wait_until_lit = test_panel.Panel.wait_until_lit
 
-
-class SetKeys(Panel):
     def knob(self, s):
         return s.mean(s.panel, *KNOB)
 
@@ -73,7 +73,7 @@ class SetKeys(Panel):
                 s.click_centre_twips(s.panel, *IG_S_ON)
                 time.sleep(1.5)
                 self.assertEqual(self.area(s), "black", "the warm-up stays black")
-                s.wait_for(lambda: no_signal(s.player_area_colour()), 3, "無訊號")
+                s.wait_for(lambda: harness.no_signal(s.player_area_colour()), 3, "無訊號")
                 shot = s.screenshot()
                 # The words of the hint under it, for an empty list only.
                 hint = s.brightness(s.screen, *HINT, shot)
@@ -86,7 +86,7 @@ class SetKeys(Panel):
                 s.wait_for(lambda: self.area(s) == "black", 1.5, "off to be black")
                 if with_entry:
                     s.click_centre_twips(s.panel, *IG_S_ON)
-                    s.wait_for(lambda: no_signal(s.player_area_colour()), 5, "無訊號 again")
+                    s.wait_for(lambda: harness.no_signal(s.player_area_colour()), 5, "無訊號 again")
                     # The file appears: the watch gives it to the player again, and it plays.
                     red = s.clip("red.mp4", seconds=10, colour="red")
                     shutil.move(red, later)

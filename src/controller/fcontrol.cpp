@@ -61,6 +61,9 @@ fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setFocusPolicy(Qt::StrongFocus);
+    // The panel hands its activation on to the screen, and Qt shows tooltips only over the
+    // active window otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     igOff = program::picture(QStringLiteral("switch_off.png"));
     igOn = program::picture(QStringLiteral("switch_on.png"));

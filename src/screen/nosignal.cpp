@@ -50,10 +50,10 @@ void NoSignal::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background());
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    const int words = height() * 2 / 5;
-    QRect box(0, 0, width(), m_hint ? height() * 3 / 5 : height());
+    // Alone, the words stand in the middle; with the hint, a little above it.
+    const QRect words = m_hint ? QRect(0, height() / 10, width(), height() / 2) : rect();
     painter.setFont(face(qMax(12, height() / 7), true));
-    drawShadowed(painter, box.adjusted(0, words / 4, 0, 0), QStringLiteral("無訊號"));
+    drawShadowed(painter, words, QStringLiteral("無訊號"));
     if (!m_hint)
         return;
     painter.setFont(face(qMax(9, height() / 17), false));

@@ -3,6 +3,7 @@
 #include "app/twips.h"
 #include "setfixture.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -223,6 +224,51 @@ private slots:
         fControl &again = startShown(QStringList{"/m/a.mp4"});
         run(again, keys);
         QCOMPARE(state(again), clicked);
+    }
+
+    // A screen reader finds each hot spot as a button by its name, and pressing it there does
+    // what the click does.
+    void hotSpotsForAccessibility_data()
+    {
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("before"); // so that the press changes what shows
+
+        using L = QStringList;
+        QTest::newRow("igSOn") << "igSOn" << "開" << "on" << L{};
+        QTest::newRow("igSOff") << "igSOff" << "關" << "off" << L{"on"};
+        QTest::newRow("igSVol1") << "igSVol1" << "音量 高" << "vol1" << L{"vol3"};
+        QTest::newRow("igSVol2") << "igSVol2" << "音量 中" << "vol2" << L{};
+        QTest::newRow("igSVol3") << "igSVol3" << "音量 低" << "vol3" << L{};
+    }
+    void hotSpotsForAccessibility()
+    {
+        QFETCH(QString, spot);
+        QFETCH(QString, name);
+        QFETCH(QString, click);
+        QFETCH(QStringList, before);
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        run(control, before + QStringList{click});
+        const QString clicked = state(control);
+        setfixture::dropWindows();
+
+        fControl &again = startShown(QStringList{"/m/a.mp4"});
+        // The press comes a moment later, through the event loop; no tick in between.
+        registry::get<fShow>().tmrCheckPos->stop();
+        run(again, before);
+        const QString unpressed = state(again);
+        QVERIFY(unpressed != clicked);
+        auto *widget = again.findChild<QWidget *>(spot);
+        QVERIFY(widget);
+        QCOMPARE(widget->toolTip(), name);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), name);
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(state(again), clicked);
     }
 
     // The one case on the clock: the warm-up ends by itself about 2000 ms after switching on.

@@ -1,7 +1,9 @@
 """While the set is switched on the desktop must not blank the screen: the program asks the
 session's screen saver service to hold off from the click on to switching off or the end of
-the program. Runs on a private session bus of its own with a stand-in for the service."""
+the program, and where no service answers, resets the X screen saver. Runs on a private
+session bus of its own with a stand-in for the service."""
 
+import ctypes
 import os
 import subprocess
 import sys
@@ -19,6 +21,30 @@ from test_panel import IG_S_OFF, IG_S_ON  # noqa: E402
 # The Debian interpreter, which python3-dbus and python3-gi are built for.
 STANDIN_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screensaver_standin.py")
+
+
+class _IdleInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
+def x_idle_ms(display):
+    """How long the X server has seen no input, as its screen saver counts it (libXss)."""
+    x11, xss = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXss.so.1")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xss.XScreenSaverAllocInfo.restype = ctypes.POINTER(_IdleInfo)
+    xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_IdleInfo)]
+    dpy = x11.XOpenDisplay(display.encode())
+    try:
+        info = xss.XScreenSaverAllocInfo()
+        xss.XScreenSaverQueryInfo(dpy, x11.XDefaultRootWindow(dpy), info)
+        return info.contents.idle
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 class ScreenSaver(harness.E2ETest):
@@ -62,6 +88,19 @@ class ScreenSaver(harness.E2ETest):
         self.assertEqual(s.wait_exit(10), 0, s.output())
         s.wait_for(lambda: len(calls()) == 4, 3, "the release at the end")
         self.assertEqual(calls()[2:], ["Inhibit Velmora 電視開著 -> 43", "UnInhibit 43"])
+
+    def test_x_screen_saver_reset_where_no_service_answers(self):
+        # Auto-play switches the set on with no input at all, which would itself count as
+        # activity; on this bus no one has the service's name.
+        s = self.session(store={"AutoPlay": "1"})
+        s.write_playlist([s.clip("red.mp4", seconds=10, colour="red")])
+        time.sleep(2.0)
+        idle_before = x_idle_ms(s.display)
+        self.assertGreater(idle_before, 1500)
+        started = time.time()
+        s.start()
+        s.wait_for(lambda: x_idle_ms(s.display) < (time.time() - started) * 1000, 5,
+                   "the X screen saver's idle time to be reset")
 
 
 if __name__ == "__main__":

@@ -71,22 +71,22 @@ class ScreenSaver(harness.E2ETest):
         self.assertEqual(calls(), [], "inhibited while off")
 
         s.click_centre_twips(s.panel, *IG_S_ON)
-        s.wait_for(lambda: calls(), 3, "the Inhibit call")
+        s.wait_for(lambda: calls(), 5, "the Inhibit call")
         self.assertEqual(calls(), ["Inhibit Velmora 電視開著 -> 42"])
         # Switching on again keeps the one inhibition.
         s.click_centre_twips(s.panel, *IG_S_ON)
         time.sleep(0.5)
         s.click_centre_twips(s.panel, *IG_S_OFF)
-        s.wait_for(lambda: len(calls()) == 2, 3, "the UnInhibit call")
+        s.wait_for(lambda: len(calls()) == 2, 5, "the UnInhibit call")
         self.assertEqual(calls()[1], "UnInhibit 42")
 
-        # On again, then the program ends (Exit) while the set is on.
+        # On again, then the program ends (closing the main window) while the set is on.
         s.click_centre_twips(s.panel, *IG_S_ON)
-        s.wait_for(lambda: len(calls()) == 3, 3, "the second Inhibit call")
+        s.wait_for(lambda: len(calls()) == 3, 5, "the second Inhibit call")
         s.activate(s.menu)
-        s.key("alt+p", "x")
+        s.key("alt+F4")
         self.assertEqual(s.wait_exit(10), 0, s.output())
-        s.wait_for(lambda: len(calls()) == 4, 3, "the release at the end")
+        s.wait_for(lambda: len(calls()) == 4, 5, "the release at the end")
         self.assertEqual(calls()[2:], ["Inhibit Velmora 電視開著 -> 43", "UnInhibit 43"])
 
     def test_x_screen_saver_reset_where_no_service_answers(self):

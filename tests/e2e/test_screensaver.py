@@ -58,8 +58,9 @@ class ScreenSaver(harness.E2ETest):
             self.fail("the stand-in service did not start: " + proc.stderr.read())
 
         def calls():
+            # Whole lines only: the stand-in may be writing one just now.
             with open(record, encoding="utf-8") as f:
-                return [line for line in f.read().splitlines() if line != "ready"]
+                return [line for line in f.read().split("\n")[:-1] if line != "ready"]
         return calls
 
     def test_inhibited_from_switching_on_to_off_and_the_end(self):

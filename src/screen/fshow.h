@@ -11,6 +11,7 @@
 class NoSignal;
 class Player;
 class QTimer;
+class SettingsStore;
 
 class fShow : public QWidget
 {
@@ -53,6 +54,7 @@ protected:
 private:
     void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
     void showNoSignal();
+    void forgetIfStoreRemade(SettingsStore &store);
 
     std::unique_ptr<Player> m_player;
     QPixmap m_bezel;
@@ -63,4 +65,5 @@ private:
     int m_setWithoutFile = 0;
     QString m_storedIndex;
     QString m_storedPos;
+    quint64 m_storeGeneration = 0;
 };

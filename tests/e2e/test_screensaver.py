@@ -48,6 +48,13 @@ def x_idle_ms(display):
 
 
 class ScreenSaver(harness.E2ETest):
+    def session(self, **kwargs):
+        """A session whose program is on this script's private bus; the harness otherwise
+        keeps the program off any bus of the caller's."""
+        s = super().session(**kwargs)
+        s.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        return s
+
     def standin(self, s):
         record = os.path.join(s.tmp, "screensaver.log")
         proc = subprocess.Popen([STANDIN_PYTHON, STANDIN, record], stdout=subprocess.DEVNULL,

@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
-from kadrixtest import playlist, store, twips, waiting  # noqa: E402
+from kadrixtest import colours, playlist, store, twips, waiting  # noqa: E402
 
 TWIPS_PER_PIXEL = twips.TWIPS_PER_PIXEL
 HEADER = playlist.HEADER
@@ -49,6 +49,10 @@ def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True
         args += ["-c:a", "aac", "-shortest"]
     ffmpeg(*args, path)
     return path
+
+
+# The player area's mean colour when a set that is on shows "無訊號".
+no_signal = colours.no_signal
 
 
 class Session:

@@ -8,6 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import menu  # noqa: E402
 
 STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
@@ -81,10 +82,7 @@ class Docking(harness.E2ETest):
         self.wait_docked(s, "the satellites docked after restoring")
 
         # 程式 → 離開 from the keyboard ends the program.
-        s.activate(s.menu)
-        s.key("alt+p")
-        time.sleep(0.3)
-        s.key("x")
+        menu.exit_program(s)
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
 
     def test_wayland_without_x_starts_and_says_why_it_cannot_dock(self):

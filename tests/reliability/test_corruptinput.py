@@ -132,7 +132,8 @@ class CorruptInput(harness.E2ETest):
         rng = random.Random(9)
         lines = b"".join(b"/f%d#/f%d\r\n" % (i, i) for i in range(100000))
         cases = [
-            ("binary noise", bytes(rng.randrange(256) for _ in range(1 << 20)), None, "black", 0),
+            # No entry read: the set switched on by auto-play says so.
+            ("binary noise", bytes(rng.randrange(256) for _ in range(1 << 20)), None, "no signal", 0),
             ("100,000 lines, resumed at the last one read",
              HEADER + b"\r\n" + lines.replace(b"/f32766#/f32766", red + b"#" + red), 32766, "red", 32766),
             ("one 10 MB line", HEADER + b"\r\n/" + b"a" * (10 << 20) + b"#" + red + b"\r\n", None, "red", 0),

@@ -237,7 +237,7 @@ bool MpvPlayer::pauseLoaded(bool paused)
 
 bool MpvPlayer::hasFile() const
 {
-    return m_state == State::Loaded || m_state == State::Finished;
+    return m_item.state == State::Loaded || m_item.state == State::Finished;
 }
 
 QWidget *MpvPlayer::area()

@@ -91,8 +91,7 @@ fAbout::fAbout(QWidget *parent)
     grey.setColor(QPalette::Window, QColor(64, 64, 64));
     lne->setPalette(grey);
     // A line from 75 to 5925 twips, one pixel thick.
-    lne->setGeometry(twips::toPixels(75), twips::toPixels(5175),
-                     twips::toPixels(5925) - twips::toPixels(75), 1);
+    twips::place(lne, 75, 5175, 5925 - 75, twips::perPixel);
 
     lUrl = label(this, "lUrl", QStringLiteral("Quillmere ") + shownAddress(), 75, 5325, 3390, 240);
     QFont ming(QStringLiteral("新細明體"));

@@ -95,8 +95,7 @@ QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int h
     spot->setObjectName(QLatin1String(name));
     spot->setToolTip(label);
     spot->setAccessibleName(label);
-    spot->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                      twips::toPixels(height));
+    twips::place(spot, left, top, width, height);
     spot->raise();
     return spot;
 }
@@ -130,9 +129,7 @@ void fControl::Load()
             store.read(storekeys::application, storekeys::section, storekeys::lastPos));
         position && !passedOver)
         player.setPosition(*position);
-    screen.setAreaWidth(0);
-    screen.setAreaHeight(0);
-    screen.picBlack->show();
+    screen.coverScreen();
     // Text that is no number leaves the set off, like any number other than 1.
     const auto autoPlay = numbertext::toDouble(
         store.read(storekeys::application, storekeys::section, storekeys::autoPlay));
@@ -151,11 +148,8 @@ void fControl::igSOff_Click()
 {
     fShow &screen = registry::get<fShow>();
     screen.tmrWait->stop();
-    screen.picBlack->show();
-    screen.picNoSignal->hide();
+    screen.coverScreen();
     setSwitch(false);
-    screen.setAreaWidth(0);
-    screen.setAreaHeight(0);
     screen.mp().stop();
 }
 

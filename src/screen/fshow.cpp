@@ -50,8 +50,7 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>();
     QWidget *area = m_player->area();
     area->setParent(this);
-    area->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4635),
-                      twips::toPixels(3435));
+    twips::place(area, 600, 750, 4635, 3435);
     area->show();
 
     picNoSignal = new NoSignal(this);
@@ -64,8 +63,7 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     QPalette black = picBlack->palette();
     black.setColor(QPalette::Window, Qt::black);
     picBlack->setPalette(black);
-    picBlack->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4590),
-                          twips::toPixels(3390));
+    twips::place(picBlack, 600, 750, 4590, 3390);
     picBlack->raise();
     picBlack->hide();
 
@@ -105,6 +103,14 @@ float fShow::areaWidth() const
 float fShow::areaHeight() const
 {
     return twips::fromPixels(m_player->area()->height());
+}
+
+void fShow::coverScreen()
+{
+    picBlack->show();
+    picNoSignal->hide();
+    setAreaWidth(0);
+    setAreaHeight(0);
 }
 
 // Every step is tried whatever the one before did: a failing play still lights the screen,

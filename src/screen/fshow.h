@@ -40,6 +40,9 @@ public:
     // The player area's size in twips; its place never changes.
     void setAreaWidth(float twips);
     void setAreaHeight(float twips);
+    // The dark screen of a set that is off or warming up: the black cover shown (over the words
+    // of a screen without signal) and the player area shrunk to 0 by 0.
+    void coverScreen();
     float areaWidth() const;
     float areaHeight() const;
 

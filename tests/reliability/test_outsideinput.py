@@ -13,6 +13,7 @@ import time
 import reltools
 from reltools import harness
 from kadrixtest import colours
+from kadrixtest.procfs import network_sockets
 
 CLIP_SECONDS = 3.0
 PASS_OVER_BOUND = 1.5
@@ -88,20 +89,6 @@ class FifoWatch:
     def close(self):
         self._stop.set()
         self._thread.join(2)
-
-
-def network_sockets(pid):
-    """The program's TCP and UDP sockets (its X and sound connections are Unix sockets)."""
-    held = {s[len("socket:["):-1] for s in reltools.sockets(pid)}
-    found = []
-    for table in ("tcp", "tcp6", "udp", "udp6"):
-        try:
-            with open(f"/proc/{pid}/net/{table}") as f:
-                rows = f.read().splitlines()[1:]
-        except FileNotFoundError:
-            continue
-        found += [(table, r.split()[1]) for r in rows if r.split()[9] in held]
-    return found
 
 
 class OutsideInput(harness.E2ETest):

@@ -72,3 +72,18 @@ def sockets(pid):
         if target.startswith("socket:["):
             found.add(target)
     return found
+
+
+def network_sockets(pid):
+    """The process's TCP and UDP sockets, as (table, local address) pairs; its X and sound
+    connections are Unix sockets and not among them."""
+    held = {s[len("socket:["):-1] for s in sockets(pid)}
+    found = []
+    for table in ("tcp", "tcp6", "udp", "udp6"):
+        try:
+            with open(f"/proc/{pid}/net/{table}") as f:
+                rows = f.read().splitlines()[1:]
+        except FileNotFoundError:
+            continue
+        found += [(table, r.split()[1]) for r in rows if r.split()[9] in held]
+    return found

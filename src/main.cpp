@@ -2,6 +2,7 @@
 #include "app/fabout.h"
 #include "app/fmenu.h"
 #include "app/fsplash.h"
+#include "app/modalguard.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "controller/fcontrol.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     // with the user's locale explicitly.
     std::setlocale(LC_NUMERIC, "C");
     program::setUpFonts();
+    ModalGuard::install();
 
     registry::get<fMenu>();
     const int code = QApplication::exec();

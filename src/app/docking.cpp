@@ -20,8 +20,8 @@ Moves plan(const Geometry &g)
     if (g.menuMinimised) {
         m.hideBoth = true;
     } else {
-        m.showControl = !g.controlVisible;
-        m.showShow = !g.showVisible;
+        m.showControl = !g.controlVisible || g.controlMinimised;
+        m.showShow = !g.showVisible || g.showMinimised;
     }
     return m;
 }

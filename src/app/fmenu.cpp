@@ -18,6 +18,16 @@
 #include <QTimer>
 
 namespace {
+
+// A satellite the window manager iconified keeps that state through hide() and show(); it
+// is taken off, or the window would be mapped iconified again.
+void showRestored(QWidget &w)
+{
+    if (w.isMinimized())
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    w.show();
+}
+
 // Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
 }
@@ -157,9 +167,11 @@ void fMenu::tmrCheckPos_Timer()
     g.controlTop = twips::top(&control);
     g.controlWidth = twips::width(&control);
     g.controlVisible = control.isVisible();
+    g.controlMinimised = control.isMinimized();
     g.showLeft = twips::left(&screen);
     g.showTop = twips::top(&screen);
     g.showVisible = screen.isVisible();
+    g.showMinimised = screen.isMinimized();
 
     const docking::Moves moves = docking::plan(g);
     if (moves.controlLeft)
@@ -175,7 +187,7 @@ void fMenu::tmrCheckPos_Timer()
         screen.hide();
     }
     if (moves.showControl)
-        control.show();
+        showRestored(control);
     if (moves.showShow)
-        screen.show();
+        showRestored(screen);
 }

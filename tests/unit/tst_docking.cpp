@@ -73,6 +73,15 @@ private slots:
         QTest::newRow("a hidden panel is shown, a visible screen is not shown again")
             << hidden << showPanel;
 
+        docking::Geometry iconified = docked(1500, 1200, 660, 4815);
+        iconified.showMinimised = true;
+        docking::Moves restoreScreen;
+        restoreScreen.showShow = true;
+        QTest::newRow("a satellite the window manager iconified is shown again")
+            << iconified << restoreScreen;
+        iconified.menuMinimised = true;
+        QTest::newRow("but not while the main window is minimised") << iconified << hide;
+
         // Large coordinates still add exactly in single precision at whole pixels.
         QTest::newRow("far away, docked") << docked(15 * 7000, 15 * 5000, 15 * 55, 4815)
                                           << docking::Moves{};

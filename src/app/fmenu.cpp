@@ -60,8 +60,9 @@ fMenu::fMenu(QWidget *parent)
 
 void fMenu::Load()
 {
-    registry::get<fSplash>().show();
-    QCoreApplication::processEvents();
+    // Pending events run here, the splash's paint among them, for as long as it takes the
+    // window system to map the splash and no longer than a moment.
+    registry::get<fSplash>().showPainted(500);
     setHeight(660.0f);
     show();
     registry::get<fControl>().show();
@@ -73,6 +74,7 @@ void fMenu::Load()
     twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
     twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
 }
 

@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -74,6 +76,7 @@ void fMenu::Load()
     twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
     twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    m_fitPending = true;
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
 }
@@ -156,8 +159,44 @@ void fMenu::closeEvent(QCloseEvent *event)
     program::end();
 }
 
+// The window manager places the main window alone, and a set hanging under it may reach past
+// the screen's edges. Once the window manager has placed it (the window is then exposed), the
+// main window is moved so that the whole set lies on its screen; that is done once, so a set
+// the user moves partly off the screen later stays where they put it.
+void fMenu::fitSetOnScreen()
+{
+    if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    m_fitPending = false;
+    const QScreen *onScreen = screen();
+    if (!onScreen)
+        return;
+    const QRect available = onScreen->availableGeometry();
+    const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
+                             twips::fromPixels(available.width()),
+                             twips::fromPixels(available.height())};
+    fControl &control = registry::get<fControl>();
+    fShow &screenWindow = registry::get<fShow>();
+    docking::Geometry g;
+    g.menuLeft = twips::left(this);
+    g.menuTop = twips::top(this);
+    g.menuHeight = twips::height(this);
+    g.controlWidth = twips::width(&control);
+    const docking::Area set = docking::setArea(g, twips::width(this), twips::height(&control),
+                                               twips::width(&screenWindow),
+                                               twips::height(&screenWindow));
+    if (const auto place = docking::fitOnScreen(set, area)) {
+        qCDebug(lcStartup) << "set moved onto the screen by" << (place->left - set.left) / 15
+                           << (place->top - set.top) / 15 << "pixels";
+        twips::setLeft(this, place->left);
+        twips::setTop(this, place->top);
+    }
+}
+
 void fMenu::tmrCheckPos_Timer()
 {
+    if (m_fitPending)
+        fitSetOnScreen();
     fControl &control = registry::get<fControl>();
     fShow &screen = registry::get<fShow>();
     docking::Geometry g;

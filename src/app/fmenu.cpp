@@ -95,12 +95,16 @@ void fMenu::setWidth(float value)
 
 // The window manager tells the frame's size only after the window is shown, and may change
 // it later (a theme change); each time, the outer size is fitted again.
+// The height stands for a title bar and a menu bar at 96 dpi. Window managers draw their
+// frames in device pixels whatever Qt's scale, so the height is held in device pixels too:
+// at twice the scale the menu bar, twice as tall, takes the place, instead of leaving the part
+// of the height that the frame no longer fills as an empty band under the menu.
 void fMenu::fitToFrame()
 {
     if (m_height > 0) {
         const int frame = frameGeometry().height() - height();
-        const int client =
-            std::max(twips::toPixels(m_height) - frame, menuBar()->sizeHint().height());
+        const int outer = qRound(twips::toPixels(m_height) / devicePixelRatio());
+        const int client = std::max(outer - frame, menuBar()->sizeHint().height());
         if (height() != client || minimumHeight() != client || maximumHeight() != client)
             setFixedHeight(client);
     }

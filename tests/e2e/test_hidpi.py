@@ -19,7 +19,6 @@ SHOWN = [
     ("panel", "speaker", 1875, 375, 52, 45),
     ("screen", "bezel", 0, 0, 384, 50),
 ]
-MENU_BAR_LINE = (214, 214, 214)  # the line the style draws along the menu bar's bottom
 
 
 class HiDpi(harness.E2ETest):
@@ -58,15 +57,14 @@ class HiDpi(harness.E2ETest):
             self.assertGreater(min(scaled), 0.02, name)
 
     def band_under_menu(self, s, shot):
-        """Device pixels of the main window's client area below the menu bar's bottom line."""
+        """Device pixels of the main window's client area under the lowest ink of its menu
+        captions (the access keys' underlines): the menu bar's own margin, and any band."""
         x, y, w, h = s.geometry(s.menu)
-        out = s.x("convert", shot, "-crop", f"1x{h}+{x + w - 50}+{y}", "+repage",
-                  "-depth", "8", "txt:-").stdout
-        rows = [tuple(int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-                for line in out.splitlines()[1:]]
-        self.assertIn(MENU_BAR_LINE, rows, rows)
-        last_line = max(i for i, rgb in enumerate(rows) if rgb == MENU_BAR_LINE)
-        return h - 1 - last_line
+        out = s.x("convert", shot, "-crop", f"{w // 3}x{h}+{x}+{y}", "+repage", "-colorspace", "gray",
+                  "-threshold", "50%", "-scale", f"1x{h}!", "-depth", "8", "txt:-").stdout
+        inked = [i for i, line in enumerate(out.splitlines()[1:]) if "gray(255)" not in line]
+        self.assertTrue(inked, "no menu captions on the main window")
+        return h - 1 - max(inked)
 
     def test_sharp_pictures_and_no_band(self):
         for how in ("QT_SCALE_FACTOR=2", "Xft.dpi: 192"):
@@ -75,8 +73,9 @@ class HiDpi(harness.E2ETest):
                 shot = s.screenshot()
                 self.check_pictures(s, shot)
                 band = self.band_under_menu(s, shot)
-                print(f"{how}: {band} device pixels under the menu bar")
-                self.assertLessEqual(band, 2)
+                print(f"{how}: {band} device pixels under the menu captions")
+                # The menu bar's own margin under its captions is 3 px here; a band was 35.
+                self.assertLessEqual(band, 12)
                 s.close()
 
 

@@ -7,6 +7,7 @@
 #include "app/oneset.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
@@ -48,6 +49,9 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     program::setUpFonts();
     ModalGuard::install();
+    // Before anything plays: an item that aborts the media engine is then passed over at the
+    // next start instead of ending every start.
+    crashmark::install();
 
     // Later starts are heard from now on, but what they ask for waits for the end of the
     // start-up, as do the files of this start's own command line.

@@ -15,6 +15,10 @@ inline constexpr char Seekable[] = "seekable";
 inline constexpr char FirstEntryId[] = "playlist/0/id";
 inline constexpr char FrameDropCount[] = "frame-drop-count";
 inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
+// The clockwise rotation the file's headers ask for, whatever video-rotate says.
+inline constexpr char VideoRotation[] = "current-tracks/video/demux-rotation";
+// Reset by mpv when the next file starts.
+inline constexpr char FileVideoFilters[] = "file-local-options/vf";
 }
 
 namespace MpvCommand {
@@ -68,6 +72,8 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // scale, so bilinear (a triangle filter) still averages every source pixel and shows no
     // aliasing, at a third of the work of its default lanczos.
     {"zimg-scaler", "bilinear"},
+    // The renderer is never handed a rotation; the player turns the picture in the video chain.
+    {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},
     // Without a usable sound device, play on silently at the normal pace rather than
     // failing every file that has sound.

@@ -94,7 +94,8 @@ void fMenu::setWidth(float value)
 }
 
 // The window manager tells the frame's size only after the window is shown, and may change
-// it later (a theme change); each time, the outer size is fitted again.
+// it later (a theme change); each time, and on every docking tick, the outer size is fitted
+// again.
 // The height stands for a title bar and a menu bar at 96 dpi. Window managers draw their
 // frames in device pixels whatever Qt's scale, so the height is held in device pixels too:
 // at twice the scale the menu bar, twice as tall, takes the place, instead of leaving the part
@@ -223,6 +224,9 @@ void fMenu::fitSetOnScreen()
 
 void fMenu::tmrCheckPos_Timer()
 {
+    // A window manager may tell the frame's size after the last move or resize it sends (mutter
+    // does at times), and Qt sends no event when only the frame changes: the tick fits again.
+    fitToFrame();
     if (m_fitPending)
         fitSetOnScreen();
     fControl &control = registry::get<fControl>();

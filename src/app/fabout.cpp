@@ -61,7 +61,7 @@ fAbout::fAbout(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("關於"));
-    setFixedSize(twips::toPixels(5985), twips::toPixels(5715));
+    twips::setFixedSize(this, 5985, 5715);
     // White like the picture's ground, so the picture runs on into the window.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -43,7 +43,7 @@ fMenu::fMenu(QWidget *parent)
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(program::icon());
     // Fixed single border: the design client size, which the start-up replaces.
-    setFixedSize(twips::toPixels(4710), twips::toPixels(3225));
+    twips::setFixedSize(this, 4710, 3225);
 
     mnuBar0 = menuBar()->addMenu(QStringLiteral("程式(&P)"));
     mnuFileSetting = mnuBar0->addAction(QStringLiteral("檔案設定(&F)..."));

@@ -36,7 +36,7 @@ fSplash::fSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("載入中..."));
-    setFixedSize(twips::toPixels(5985), twips::toPixels(3630));
+    twips::setFixedSize(this, 5985, 3630);
     // The picture's white ground goes on under it, so the labels sit on the same white.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

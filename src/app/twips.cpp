@@ -61,6 +61,11 @@ void place(QWidget *w, float left, float top, float width, float height)
     w->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
+void setFixedSize(QWidget *w, float width, float height)
+{
+    w->setFixedSize(toPixels(width), toPixels(height));
+}
+
 void setHeight(QWidget *w, float value)
 {
     const int frame = w->frameGeometry().height() - w->height();

@@ -24,5 +24,7 @@ void setHeight(QWidget *w, float value);
 
 // Places a control inside its window, at a rectangle in twips of the window's client area.
 void place(QWidget *w, float left, float top, float width, float height);
+// Fixes a window's client size (without its frame) in twips.
+void setFixedSize(QWidget *w, float width, float height);
 
 } // namespace twips

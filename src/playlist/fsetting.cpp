@@ -87,7 +87,7 @@ fSetting::fSetting(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("檔案設定"));
-    setFixedSize(twips::toPixels(5385), twips::toPixels(4125));
+    twips::setFixedSize(this, 5385, 4125);
     setSizeGripEnabled(false);
 
     fraFile = new QGroupBox(QStringLiteral("檔案"), this);

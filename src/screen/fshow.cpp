@@ -41,7 +41,7 @@ void fShow::setPlayerFactory(PlayerFactory factory)
 fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("螢幕"));
-    setFixedSize(twips::toPixels(5760), twips::toPixels(5205));
+    twips::setFixedSize(this, 5760, 5205);
     m_bezel = program::picture(QStringLiteral("bezel.png"));
     m_bezelLit = program::picture(QStringLiteral("bezel_lit.png"));
     // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.

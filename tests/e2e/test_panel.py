@@ -7,6 +7,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import twips  # noqa: E402
 from kadrixtest.colours import name as colour_name  # noqa: E402
 # Hot spots and a point on the rocker's picture outside both, in twips on the panel.
 from kadrixtest.twips import PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON  # noqa: E402
@@ -119,8 +120,8 @@ class Panel(harness.E2ETest):
 
         def press_and_release(spot):
             left, top, width, height = spot
-            s.x("xdotool", "mousemove", "--sync", str(px + round((left + width / 2) / 15)),
-                str(py + round((top + height / 2) / 15)))
+            s.x("xdotool", "mousemove", "--sync", str(px + twips.to_pixels(left + width / 2)),
+                str(py + twips.to_pixels(top + height / 2)))
             s.x("xdotool", "mousedown", "1")
             time.sleep(0.1)
             before = time.clock_gettime(time.CLOCK_MONOTONIC)

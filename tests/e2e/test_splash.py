@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import procfs  # noqa: E402
 
 PICTURE = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "pictures", "splash.png")
 # Where the start-up is held: the step after the splash was shown, and the last before it goes.
@@ -40,9 +41,8 @@ class Splash(harness.E2ETest):
     def end(gdb):
         """Kills the program, then lets gdb end, which it does once its program is gone."""
         if gdb.poll() is None:
-            with open(f"/proc/{gdb.pid}/task/{gdb.pid}/children") as f:
-                for pid in f.read().split():
-                    os.kill(int(pid), signal.SIGKILL)
+            for pid in procfs.direct_children(gdb.pid):
+                os.kill(pid, signal.SIGKILL)
             try:
                 gdb.wait(timeout=20)
             except subprocess.TimeoutExpired:

@@ -10,6 +10,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from kadrixtest import menu  # noqa: E402
+from kadrixtest.twips import DIALOG_TITLE  # noqa: E402
 
 
 def window_menu_iconify(s, wid):
@@ -25,15 +27,13 @@ def minimise(s, wid):
 
 
 def open_about(s):
-    s.activate(s.menu)
-    s.key("alt+h", "a")
+    menu.choose(s, menu.HELP, menu.ABOUT)
     return s.window("關於")
 
 
 def open_setting(s):
-    s.activate(s.menu)
-    s.key("alt+p", "f")
-    return s.window("檔案設定")
+    menu.choose(s, menu.PROGRAM, menu.FILE_SETTING)
+    return s.window(DIALOG_TITLE)
 
 
 # What is hidden, how it is opened (a satellite is there from the start), how it is hidden,

@@ -17,6 +17,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 
+import clips  # noqa: E402
 import harness  # noqa: E402
 import report  # noqa: E402
 import runs  # noqa: E402
@@ -32,35 +33,23 @@ def progress(text):
 def build(folder):
     progress(f"building in {folder}")
     subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DKADRIX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+                    "-DKADRIX_BENCH=ON", "-DKADRIX_BENCH_HOOKS=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "--target", "kadrix", "kadrix-microbench"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(folder, "kadrix"), os.path.join(folder, "bench", "kadrix-microbench")
 
 
-def encode(path, seconds, size, tone, source="testsrc2"):
-    """H.264 (libx264's default preset) and AAC, as a camera or an editor would hand it over."""
-    harness.ffmpeg("-f", "lavfi", "-i", f"{source}=size={size}:rate=25:duration={seconds}",
-                   "-f", "lavfi", "-i", f"sine=frequency={tone}:duration={seconds}",
-                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path)
-    return path
-
-
-def duration(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
-                         stdout=subprocess.PIPE, text=True, check=True).stdout
-    return float(out.strip())
 
 
 def make_media(folder, soak):
     progress("making the media with ffmpeg")
-    media = {"clip": encode(os.path.join(folder, "clip720.mp4"), PLAYBACK_SECONDS, "1280x720", 440)}
-    media["items"] = [encode(os.path.join(folder, f"item{i}.mp4"), 1, "1280x720", 300 + 100 * i)
+    media = {"clip": clips.encode(os.path.join(folder, "clip720.mp4"), PLAYBACK_SECONDS, "1280x720", 440)}
+    media["items"] = [clips.encode(os.path.join(folder, f"item{i}.mp4"), 1, "1280x720", 300 + 100 * i)
                       for i in range(1, 6)]
     if soak:
-        media["tiny"] = [encode(os.path.join(folder, f"tiny{i}.mp4"), 0.2, "160x120", 300 + 100 * i)
+        media["tiny"] = [clips.encode(os.path.join(folder, f"tiny{i}.mp4"), 0.2, "160x120", 300 + 100 * i)
                          for i in range(1, 4)]
-    media["clip_seconds"] = duration(media["clip"])
+    media["clip_seconds"] = clips.duration(media["clip"])
     return media
 
 

@@ -7,6 +7,7 @@
 #include "controller/fcontrol.h"
 #include "playlist/numbertext.h"
 #include "playlist/settingsstore.h"
+#include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
 
 #include <QCloseEvent>
@@ -41,7 +42,7 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     setFixedSize(twips::toPixels(5760), twips::toPixels(5205));
     m_bezel = program::picture(QStringLiteral("bezel.png"));
 
-    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>();
+    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
     QWidget *area = m_player->area();
     area->setParent(this);
     area->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4635),

@@ -74,6 +74,10 @@ def fidelity_clip(folder, name):
     return path
 
 
+# Played with the program and mpv pinned to two CPUs, as on a two-core machine.
+TWO_CORE_CLIPS = (("p1080_60", "1080p60 H.264"), ("portrait", "1080x1920 portrait H.264"))
+
+
 def landscape_1080p60(path, seconds):
     """1920x1080 at 60 fps, H.264 as a camera's high-frame-rate mode writes it."""
     harness.ffmpeg("-f", "lavfi", "-i", f"testsrc2=size=1920x1080:rate=60:duration={seconds}", *sine(seconds, 550),

@@ -21,39 +21,46 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
 sys.path.insert(0, HERE)
 
-import bench  # noqa: E402
 import clips  # noqa: E402
 import harness  # noqa: E402
 import runs  # noqa: E402
 from procs import Run  # noqa: E402
 
 WIDTH, HEIGHT = 309, 229
+MAIN_CLIP = "720p H.264 (bench/run)"
 FRAME_BYTES = WIDTH * HEIGHT * 4
 FRAMES = 25 * clips.FIDELITY_SECONDS
 # Every decoding of the fidelity runs keeps each frame: a frame dropped would shift the
 # sequence against the reference.
 DUMP_OPTIONS = ["framedrop=no"]
 
-# name, mpv options, and the reference: "same" is the set as shipped (full decoding, the same
-# scaler), for decoder settings; "lanczos" is full decoding scaled by zimg's lanczos, mpv's
-# default, for the scaler settings, whose output differs from the shipped one by design.
+# name, mpv options, and the reference: "same" is the set as shipped before these settings
+# (full decoding, zimg's bilinear filter); "full" is full decoding with the player's scaler.
 CANDIDATES = [
     ("as shipped, again", [], "same"),
     ("skiploopfilter=nonref", ["vd-lavc-skiploopfilter=nonref"], "same"),
+    ("skiploopfilter=bidir", ["vd-lavc-skiploopfilter=bidir"], "same"),
     ("skiploopfilter=nonkey", ["vd-lavc-skiploopfilter=nonkey"], "same"),
     ("skiploopfilter=all", ["vd-lavc-skiploopfilter=all"], "same"),
+    ("skipidct=nonref", ["vd-lavc-skipidct=nonref"], "same"),
     ("vd-lavc-fast", ["vd-lavc-fast=yes"], "same"),
     ("vd-lavc-threads=2", ["vd-lavc-threads=2"], "same"),
     ("vd-lavc-threads=4", ["vd-lavc-threads=4"], "same"),
     ("slice threads only", ["vd-lavc-o=thread_type=slice"], "same"),
-    ("as shipped: zimg bilinear", [], "lanczos"),
-    ("zimg-dither=no", ["zimg-dither=no"], "lanczos"),
-    ("zimg-threads=1", ["zimg-threads=1"], "lanczos"),
-    ("swscale bilinear", ["sws-allow-zimg=no", "sws-scaler=bilinear"], "lanczos"),
-    ("swscale fast-bilinear", ["sws-allow-zimg=no", "sws-scaler=fast-bilinear"], "lanczos"),
-    ("swscale area", ["sws-allow-zimg=no", "sws-scaler=area"], "lanczos"),
+    ("zimg lanczos (mpv's default)", ["zimg-scaler=lanczos"], "same"),
+    ("zimg-dither=no", ["zimg-dither=no"], "same"),
+    ("zimg-threads=1", ["zimg-threads=1"], "same"),
+    ("swscale bilinear", ["sws-allow-zimg=no", "sws-scaler=bilinear"], "same"),
+    ("swscale fast-bilinear", ["sws-allow-zimg=no", "sws-scaler=fast-bilinear"], "same"),
+    ("swscale area", ["sws-allow-zimg=no", "sws-scaler=area"], "same"),
+    ("together",
+     ["vd-lavc-o=thread_type=slice", "zimg-threads=1", "vd-lavc-skiploopfilter=nonref", "vd-lavc-fast=yes",
+      "zimg-dither=no"], "same"),
 ]
-REFERENCES = {"same": [], "lanczos": ["zimg-scaler=lanczos"]}
+# What the player's options leave out of decoding, put back: the reference for the pictures as
+# shipped.
+FULL_DECODING = ["vd-lavc-skiploopfilter=default", "vd-lavc-fast=no"]
+REFERENCES = {"same": [], "full": FULL_DECODING}
 
 
 def progress(text):
@@ -126,8 +133,7 @@ def fidelity(kadrix, media, candidates, work, workers):
         clip, name = job
         s = free.pop()
         try:
-            options = REFERENCES[name] if name in REFERENCES else next(o + REFERENCES[r] for n, o, r in candidates
-                                                                       if n == name)
+            options = REFERENCES[name] if name in REFERENCES else next(o for n, o, _ in candidates if n == name)
             out = os.path.join(work, f"{abs(hash(job))}.raw")
             dump(s, media[clip], options, out)
             paths[job] = out
@@ -139,7 +145,7 @@ def fidelity(kadrix, media, candidates, work, workers):
         with ThreadPoolExecutor(workers) as ex:
             # References first: each candidate's comparison needs its own.
             list(ex.map(run_job, jobs[:first]))
-            crops = {clip: picture_rows(paths[(clip, "same")]) for clip in media}
+            crops = {clip: picture_rows(next(paths[j] for j in jobs[:first] if j[0] == clip)) for clip in media}
             progress("references dumped: " + ", ".join(f"{c} rows {crops[c]}" for c in media))
 
             def compare(job):
@@ -161,19 +167,27 @@ def fidelity(kadrix, media, candidates, work, workers):
     return results
 
 
-def cpu(kadrix, clip, candidates, pairs, seconds):
-    """{candidate: [program's CPU / mpv's CPU, pair by pair]}, alternating as bench/run does."""
+def shipped(kadrix, media, work, workers=4):
+    """{clip: (min, frame of the min, mean of the last second)}: the pictures as shipped against
+    full decoding with the same scaler."""
+    return fidelity(kadrix, media, [("as shipped", [], "full")], work, workers)["as shipped"]
+
+
+def cpu(kadrix, media, candidates, pairs, seconds, every_clip=()):
+    """{(candidate, clip): [program's CPU / mpv's CPU, pair by pair]}, alternating as bench/run
+    does; on the 720p clip, and on every clip for the candidates named in every_clip."""
     out = {}
     with harness.Session(kadrix) as s:
         timing = os.path.join(s.tmp, "time.txt")
         for n in range(pairs):
             for name, options, _ in candidates:
-                env = {"KADRIX_BENCH_MPV_OPTIONS": " ".join(options)}
-                k = runs.program_playback(s, clip, seconds, timing, env)
-                m = runs.mpv_playback(s, clip, seconds, timing, True)
-                out.setdefault(name, []).append(k["cpu_per_s"] / m["cpu_per_s"])
-                progress(f"pair {n + 1}: {name}: {k['cpu_per_s']:.3f} / {m['cpu_per_s']:.3f} "
-                         f"= {out[name][-1]:.2f}, dropped {k['dropped']}")
+                for clip in media if name in every_clip else [MAIN_CLIP]:
+                    env = {"KADRIX_BENCH_MPV_OPTIONS": " ".join(options)}
+                    k = runs.program_playback(s, media[clip], seconds, timing, env)
+                    m = runs.mpv_playback(s, media[clip], seconds, timing, True)
+                    out.setdefault((name, clip), []).append(k["cpu_per_s"] / m["cpu_per_s"])
+                    progress(f"pair {n + 1}: {name} on {clip}: {k['cpu_per_s']:.3f} / {m['cpu_per_s']:.3f} "
+                             f"= {out[(name, clip)][-1]:.2f}, dropped {k['dropped']}")
     return out
 
 
@@ -183,35 +197,36 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--workers", type=int, default=4)
     parser.add_argument("--only", nargs="*", help="candidate names to run")
-    parser.add_argument("--extra", action="append", default=[], help="NAME=opt=v,opt=v: one more candidate")
+    parser.add_argument("--extra", action="append", default=[], help="NAME:opt=v,opt=v: one more candidate")
     parser.add_argument("--no-cpu", action="store_true")
+    parser.add_argument("--cpu-every-clip", nargs="*", default=[], help="candidates to measure on every clip")
     parser.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build-bench"))
     args = parser.parse_args()
-    candidates = list(CANDIDATES)
+    candidates = [c for c in CANDIDATES if not args.only or c[0] in args.only]
     for extra in args.extra:
-        name, _, opts = extra.partition("=")
+        name, _, opts = extra.partition(":")
         candidates.append((name, opts.split(","), "same"))
-    if args.only:
-        candidates = [c for c in candidates if c[0] in args.only]
-    kadrix, _ = bench.build(os.path.abspath(args.build))
+    from bench import build  # bench/run uses this file too
+    kadrix, _ = build(os.path.abspath(args.build))
     work = tempfile.mkdtemp(prefix="kadrix-fidelity-")
     try:
         progress("making the clips")
         media = {name: clips.fidelity_clip(work, name) for name in clips.FIDELITY}
-        media["720p H.264 (bench/run)"] = clips.encode(os.path.join(work, "clip720.mp4"), 20, "1280x720", 440)
+        media[MAIN_CLIP] = clips.encode(os.path.join(work, "clip720.mp4"), 20, "1280x720", 440)
         results = fidelity(kadrix, media, candidates, work, args.workers)
-        ratios = {} if args.no_cpu else cpu(kadrix, media["720p H.264 (bench/run)"], candidates, args.pairs,
-                                            args.seconds)
+        ratios = {} if args.no_cpu else cpu(kadrix, media, candidates, args.pairs, args.seconds, args.cpu_every_clip)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     names = list(media)
-    print("| setting | reference | CPU × mpv, 720p (pairs) | " + " | ".join(f"min SSIM {n}" for n in names) + " |")
-    print("| --- " * (3 + len(names)) + "|")
-    for name, _, ref in candidates:
-        r = ratios.get(name)
-        cell = f"{statistics.median(r):.2f} ({', '.join(f'{x:.2f}' for x in r)})" if r else "–"
+    cell = lambda r: f"{statistics.median(r):.2f} ({', '.join(f'{x:.2f}' for x in r)})" if r else "–"  # noqa: E731
+    print("| setting | CPU × mpv, 720p (pairs) | " + " | ".join(f"min SSIM {n}" for n in names) + " |")
+    print("| --- " * (2 + len(names)) + "|")
+    for name, _, _ in candidates:
         row = [f"{results[name][n][0]:.4f} (last s {results[name][n][2]:.4f})" for n in names]
-        print(f"| {name} | {ref} | {cell} | " + " | ".join(row) + " |")
+        print(f"| {name} | {cell(ratios.get((name, MAIN_CLIP)))} | " + " | ".join(row) + " |")
+    for name in args.cpu_every_clip:
+        print(f"\nCPU × mpv of {name}, clip by clip: " + "; ".join(f"{n} {cell(ratios.get((name, n)))}"
+                                                                 for n in names))
 
 
 if __name__ == "__main__":

@@ -68,6 +68,19 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // scale, so bilinear (a triangle filter) still averages every source pixel and shows no
     // aliasing, at a third of the work of its default lanczos.
     {"zimg-scaler", "bilinear"},
+    // What the small picture cannot show need not be computed; bench/README.md has the
+    // measurements (fidelity at 309 x 229 and CPU against mpv) behind each of these.
+    // The random dither of the scaler's last step is noise below what 8 bits show here.
+    {"zimg-dither", "no"},
+    // One thread scales a picture this small faster than a pool handing slices around.
+    {"zimg-threads", "1"},
+    // Deblocking skipped only on frames no other frame predicts from, so nothing drifts.
+    {"vd-lavc-skiploopfilter", "nonref"},
+    {"vd-lavc-fast", "yes"},
+    // No frame threads: each holds a decoder context and frames of its own (about 45 MiB on
+    // 16 cores at 720p) and their hand-offs cost more CPU than a 309 x 229 picture's decoding
+    // gains from them; one core decodes 1080p60 H.264 several times over.
+    {"vd-lavc-o", "thread_type=slice"},
     {"audio-client-name", "kadrix"},
     // Without a usable sound device, play on silently at the normal pace rather than
     // failing every file that has sound.

@@ -122,8 +122,32 @@ bool fMenu::event(QEvent *event)
 
 void fMenu::mnuFileSetting_Click()
 {
+    openSettings({});
+}
+
+void fMenu::OpenFiles(const QStringList &lines)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (!lines.isEmpty())
+        openSettings(lines);
+}
+
+void fMenu::openSettings(const QStringList &lines)
+{
+    if (registry::isLoaded<fSetting>()) {
+        fSetting &open = registry::get<fSetting>();
+        open.addOffered(lines);
+        open.raise();
+        open.activateWindow();
+        return;
+    }
     registry::get<fControl>().igSOff_Click();
-    registry::get<fSetting>().exec();
+    fSetting &dialog = registry::get<fSetting>();
+    dialog.addOffered(lines);
+    dialog.exec();
     registry::unload<fSetting>();
 }
 

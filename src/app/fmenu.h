@@ -28,6 +28,10 @@ public:
     void setWidth(float twips);
 
     void mnuFileSetting_Click();
+    // A later start of the program reached this set: the set comes to the front and, when
+    // files came along (lines as commandline.h gives them), the file settings dialog opens
+    // with them appended, or takes them when it is open already.
+    void OpenFiles(const QStringList &lines);
     void mnuExit_Click();
     void mnuAbout_Click();
     void tmrCheckPos_Timer();
@@ -38,6 +42,7 @@ protected:
 
 private:
     void fitToFrame();
+    void openSettings(const QStringList &lines);
 
     float m_height = 0;
     float m_width = 0;

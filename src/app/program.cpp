@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 // The pictures live in a static library, whose resources a linker would drop unless
 // something registers them by name.
@@ -65,6 +67,23 @@ int revision()
 QString homePage()
 {
     return QStringLiteral("https://quillmere.example/velmora");
+}
+
+QString applicationId()
+{
+    return QStringLiteral("example.quillmere.kadrix");
+}
+
+bool installQtTranslations()
+{
+    // The set speaks Traditional Chinese whatever the user's locale, and so do Qt's texts in it.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_TW"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
 }
 
 void setUpFonts()

@@ -23,5 +23,10 @@ int revision();
 QString homePage();
 // Font substitutions and the default font of a Traditional Chinese desktop.
 void setUpFonts();
+// The reverse-DNS id of the desktop entry and the metadata, from the maker's home page.
+QString applicationId();
+// Qt's own Traditional Chinese texts (buttons of its dialogs, the file chooser, --help), where
+// they are installed; false when they are not. Installed on the current application object.
+bool installQtTranslations();
 
 } // namespace program

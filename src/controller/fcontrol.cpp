@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
+#include "controller/crashmark.h"
 #include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
 #include "playlist/settingsstore.h"
@@ -96,7 +97,8 @@ QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int h
 }
 
 // Restores the set as it was left: the stored item at the stored position, stopped behind
-// the black cover, and switched on when auto-play is set. Every step is tried in turn.
+// the black cover, and switched on when auto-play is set. Every step is tried in turn. An item
+// that ended the last run abnormally is passed over: the set starts on the next one.
 void fControl::Load()
 {
     SettingsStore &store = SettingsStore::instance();
@@ -104,13 +106,24 @@ void fControl::Load()
     if (const auto index = numbertext::toInt16(
             store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
         NowIndex = *index;
+    const std::optional<int> passedOver = crashmark::resumeAfter(crashmark::take(), NowIndex, lstFile.count());
+    if (passedOver) {
+        qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.", int(NowIndex));
+        NowIndex = static_cast<qint16>(*passedOver);
+        // Stored at once: should the next item end the run too before the position watch has
+        // stored it, the next start passes over that one in turn.
+        store.write(storekeys::application, storekeys::section, storekeys::lastIndex, numbertext::fromWhole(NowIndex));
+        store.write(storekeys::application, storekeys::section, storekeys::lastPos, numbertext::fromDouble(0.0));
+    }
+    crashmark::setItem(NowIndex);
     igSwitch->setPixmap(igOff);
     fShow &screen = registry::get<fShow>();
     Player &player = screen.mp();
     player.setFile(lstFile.text(NowIndex));
     player.stop();
     if (const auto position = numbertext::toDouble(
-            store.read(storekeys::application, storekeys::section, storekeys::lastPos)))
+            store.read(storekeys::application, storekeys::section, storekeys::lastPos));
+        position && !passedOver)
         player.setPosition(*position);
     screen.setAreaWidth(0);
     screen.setAreaHeight(0);

@@ -4,6 +4,7 @@
 #include "app/registry.h"
 #include "app/twips.h"
 #include "controller/fcontrol.h"
+#include "playlist/fileinput.h"
 #include "playlist/listops.h"
 #include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
@@ -11,12 +12,16 @@
 #include "screen/fshow.h"
 #include "screen/player/player.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -72,17 +77,13 @@ public:
     }
 };
 
-QStringList localFiles(const QMimeData *data)
+QAction *action(QWidget *owner, const QString &caption, const QKeySequence &key)
 {
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    const QList<QUrl> urls = data->urls();
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    return paths;
+    auto *a = new QAction(caption, owner);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    owner->addAction(a);
+    return a;
 }
 
 } // namespace
@@ -114,6 +115,19 @@ fSetting::fSetting(QWidget *parent)
     lstFile->viewport()->setAcceptDrops(true);
     lstFile->viewport()->installEventFilter(this);
     place(lstFile, 150, 525, 4890, 2040);
+    lstFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    mnuAdd = action(lstFile, QStringLiteral("加入檔案(&A)…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuPaste = action(lstFile, QStringLiteral("貼上(&P)"), QKeySequence::Paste);
+    mnuUp = action(lstFile, QStringLiteral("移上(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    mnuDown = action(lstFile, QStringLiteral("移下(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    mnuKill = action(lstFile, QStringLiteral("刪除(&K)"), QKeySequence::Delete);
+
+    lblEmpty = new QLabel(lstFile->viewport());
+    lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
+    lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmpty->setForegroundRole(QPalette::PlaceholderText);
+    lblEmpty->move(4, 4);
+    lblEmpty->hide();
 
     Label1 = new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -151,6 +165,14 @@ fSetting::fSetting(QWidget *parent)
     connect(cmdKill, &QPushButton::clicked, this, &fSetting::cmdKill_Click);
     connect(cmdOK, &QPushButton::clicked, this, &fSetting::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fSetting::cmdCancel_Click);
+    connect(lstFile, &QWidget::customContextMenuRequested, this, &fSetting::lstFile_ContextMenu);
+    connect(mnuAdd, &QAction::triggered, this, &fSetting::mnuAdd_Click);
+    connect(mnuPaste, &QAction::triggered, this, &fSetting::mnuPaste_Click);
+    connect(mnuUp, &QAction::triggered, this, &fSetting::cmdUp_Click);
+    connect(mnuDown, &QAction::triggered, this, &fSetting::cmdDown_Click);
+    connect(mnuKill, &QAction::triggered, this, &fSetting::cmdKill_Click);
+    // The reason for an empty list goes with the first entry that comes in.
+    connect(lstFile->model(), &QAbstractItemModel::rowsInserted, lblEmpty, &QWidget::hide);
     // Grayed only ever comes from the store; once the user clicks, the box is a plain
     // checked-or-unchecked one again, so the user never chooses a value the store does not keep.
     connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay, [this] { chkAutoPlay->setTristate(false); });
@@ -179,7 +201,15 @@ void fSetting::Load()
         }
     }
     lstFile->clear();
-    lstFile->addItems(playlistfile::read(playlistfile::path()));
+    int stopLine = 0;
+    lstFile->addItems(playlistfile::read(playlistfile::path(), &stopLine));
+    // A hand-written list of plain paths stops at its first line; the user is told so instead
+    // of seeing an empty list with no word why.
+    if (lstFile->count() == 0 && stopLine == 2) {
+        lblEmpty->setText(QStringLiteral("播放清單檔第 2 行沒有「#」，所以清單是空的。"));
+        lblEmpty->adjustSize();
+        lblEmpty->show();
+    }
 }
 
 QStringList fSetting::entries() const
@@ -229,28 +259,85 @@ bool fSetting::eventFilter(QObject *watched, QEvent *event)
 // moves or deletes them.
 void fSetting::lstFile_OLEDragDrop(QDropEvent *event)
 {
-    const QStringList paths = localFiles(event->mimeData());
+    const QStringList paths = fileinput::droppedFiles(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    append(paths, QStringLiteral("拖入"));
+}
+
+void fSetting::append(const QStringList &paths, const QString &how)
+{
     const int room = std::max(0, playlistfile::maxEntries - lstFile->count());
     const int added = std::min<int>(room, int(paths.size()));
     lstFile->addItems(paths.first(added));
     if (added < paths.size())
-        tellListFull(int(paths.size()), added);
+        tellListFull(int(paths.size()), added, how);
 }
 
-// Told once the drop has finished, so the source of the drag is not kept waiting on the box.
-void fSetting::tellListFull(int offered, int added)
+void fSetting::lstFile_ContextMenu(const QPoint &at)
 {
-    const QString text = QStringLiteral("播放清單最多只能有 %1 個檔案。拖入的 %2 個檔案中，只加入了 %3 個。")
-                             .arg(playlistfile::maxEntries)
-                             .arg(offered)
-                             .arg(added);
-    QTimer::singleShot(0, this, [this, text] { tell(QMessageBox::Information, text); });
+    const bool selected = selectedIndex() >= 0;
+    mnuUp->setEnabled(selected);
+    mnuDown->setEnabled(selected);
+    mnuKill->setEnabled(selected);
+    QMenu menu(this);
+    menu.addActions({mnuAdd, mnuPaste});
+    menu.addSeparator();
+    menu.addActions({mnuUp, mnuDown, mnuKill});
+    menu.exec(lstFile->viewport()->mapToGlobal(at));
+    // As shortcuts they stay live; each does nothing without a selection, like its button.
+    for (QAction *a : {mnuUp, mnuDown, mnuKill})
+        a->setEnabled(true);
+}
+
+void fSetting::mnuAdd_Click()
+{
+    QFileDialog chooser(this, QStringLiteral("加入檔案"), fileinput::chooserFolder(entries()));
+    chooser.setFileMode(QFileDialog::ExistingFiles);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setNameFilters(fileinput::chooserFilters());
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    append(chooser.selectedFiles(), QStringLiteral("選取"));
+}
+
+void fSetting::mnuPaste_Click()
+{
+    const QStringList paths = fileinput::pastedFiles(QApplication::clipboard()->mimeData());
+    if (paths.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    append(paths, QStringLiteral("貼上"));
+}
+
+void fSetting::addOffered(const QStringList &lines)
+{
+    const fileinput::Sorted sorted = fileinput::sortOffered(lines);
+    append(sorted.files, QStringLiteral("指定"));
+    if (!sorted.leftOut.isEmpty())
+        tellLater(QMessageBox::Information, sorted.leftOutText());
+}
+
+void fSetting::tellListFull(int offered, int added, const QString &how)
+{
+    tellLater(QMessageBox::Information,
+              QStringLiteral("播放清單最多只能有 %1 個檔案。%2的 %3 個檔案中，只加入了 %4 個。")
+                  .arg(playlistfile::maxEntries)
+                  .arg(how)
+                  .arg(offered)
+                  .arg(added));
+}
+
+// Told once the drop has finished, so the source of the drag is not kept waiting on the box,
+// and once the dialog shows when the files came with its opening.
+void fSetting::tellLater(QMessageBox::Icon icon, const QString &text)
+{
+    QTimer::singleShot(0, this, [this, icon, text] { tell(icon, text); });
 }
 
 // Qt's own box would say "OK" in English on a desktop without Qt's translations.

@@ -1,11 +1,13 @@
-// The file settings dialog: edits the playlist (files dropped onto the list, moved up and
-// down, deleted) and the auto-play flag; OK saves both and parks the set at the first entry.
+// The file settings dialog: edits the playlist (files dropped onto the list, chosen, pasted or
+// handed over from a command line; moved up and down, deleted) and the auto-play flag; OK
+// saves both and parks the set at the first entry.
 #pragma once
 
 #include <QDialog>
 #include <QMessageBox>
 #include <QStringList>
 
+class QAction;
 class QCheckBox;
 class QDropEvent;
 class QGroupBox;
@@ -32,12 +34,26 @@ public:
     QCheckBox *chkAutoPlay = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
+    // Inside the empty list: why a playlist file gave no entries.
+    QLabel *lblEmpty = nullptr;
+    // The list's context menu; each also answers its key while the list has the focus.
+    QAction *mnuAdd = nullptr;   // 加入檔案…
+    QAction *mnuPaste = nullptr; // Ctrl+V
+    QAction *mnuUp = nullptr;    // Ctrl+Up
+    QAction *mnuDown = nullptr;  // Ctrl+Down
+    QAction *mnuKill = nullptr;  // Delete
 
     // The list's entries in order, and its selected index (-1 when nothing is selected).
     QStringList entries() const;
     int selectedIndex() const;
 
     void lstFile_OLEDragDrop(QDropEvent *event);
+    void lstFile_ContextMenu(const QPoint &at);
+    void mnuAdd_Click();
+    void mnuPaste_Click();
+    // Files handed over from a command line, one line of text each (see commandline.h): the
+    // local regular files are appended, the rest named in a message once the dialog shows.
+    void addOffered(const QStringList &lines);
     void cmdUp_Click();
     void cmdDown_Click();
     void cmdKill_Click();
@@ -50,6 +66,9 @@ protected:
 
 private:
     void showMove(const QStringList &moved, int from, int to);
-    void tellListFull(int offered, int added);
+    // Appends like a drop: in order, untested, as far as the list has room.
+    void append(const QStringList &paths, const QString &how);
+    void tellListFull(int offered, int added, const QString &how);
+    void tellLater(QMessageBox::Icon icon, const QString &text);
     void tell(QMessageBox::Icon icon, const QString &text);
 };

@@ -90,8 +90,10 @@ QString path()
     return file;
 }
 
-QStringList parse(const QByteArray &bytes)
+QStringList parse(const QByteArray &bytes, int *stopLine)
 {
+    if (stopLine)
+        *stopLine = 0;
     const QString text = decode(bytes);
     QStringList entries;
     qsizetype at = 0;
@@ -110,8 +112,11 @@ QStringList parse(const QByteArray &bytes)
             headerRead = true;
             continue;
         }
-        if (!line.contains(u'#'))
+        if (!line.contains(u'#')) {
+            if (stopLine)
+                *stopLine = int(entries.size()) + 2;
             break;
+        }
         entries.append(entryOf(line));
     }
     return entries;
@@ -127,8 +132,10 @@ QByteArray format(const QStringList &entries)
     return bytes;
 }
 
-QStringList read(const QString &filePath)
+QStringList read(const QString &filePath, int *stopLine)
 {
+    if (stopLine)
+        *stopLine = 0;
     // Only a regular file (or a link to one): opening a FIFO would hold the start-up until
     // someone writes into it, and a device such as /dev/zero would be read without end.
     if (!QFileInfo(filePath).isFile())
@@ -136,7 +143,7 @@ QStringList read(const QString &filePath)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return parse(file.readAll());
+    return parse(file.readAll(), stopLine);
 }
 
 bool write(const QString &filePath, const QStringList &entries, QString *error)

@@ -32,13 +32,14 @@ void setPath(const QString &filePath);
 // Bytes that are valid UTF-8 are read as UTF-8, anything else as Big5 (code page 950), so a
 // file written on a Traditional Chinese Windows reads the same. Lines end at CR, CR LF or LF.
 // The first line is the header and is passed over; reading stops at a line without "#", and
-// after the last entry a list can hold.
-QStringList parse(const QByteArray &bytes);
+// after the last entry a list can hold. *stopLine (when given) is the number, from 1, of the
+// line without "#" that ended the reading, or 0 when the list ended otherwise.
+QStringList parse(const QByteArray &bytes, int *stopLine = nullptr);
 // UTF-8 without byte-order mark, every line ending in CR LF.
 QByteArray format(const QStringList &entries);
 
 // A missing or unreadable file, or anything that is not a regular file, reads as no entries.
-QStringList read(const QString &filePath);
+QStringList read(const QString &filePath, int *stopLine = nullptr);
 // Replaces the file as a whole, so the old one stays intact on every failure; on failure
 // *error (when given) says why, in words for the user.
 bool write(const QString &filePath, const QStringList &entries, QString *error = nullptr);

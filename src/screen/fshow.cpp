@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
+#include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/numbertext.h"
 #include "playlist/settingsstore.h"
@@ -112,6 +113,7 @@ void fShow::tmrWait_Timer()
 void fShow::tmrCheckPos_Timer()
 {
     fControl &control = registry::get<fControl>();
+    crashmark::setItem(control.NowIndex);
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
     storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(control.NowIndex), m_storedIndex);
@@ -138,6 +140,7 @@ void fShow::tmrCheckPos_Timer()
     if (next >= count || next < 0)
         next = 0;
     control.NowIndex = static_cast<qint16>(next);
+    crashmark::setItem(control.NowIndex);
     m_player->setFile(control.lstFile.text(control.NowIndex));
 }
 

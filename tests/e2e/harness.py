@@ -109,6 +109,8 @@ class Session:
 
     # --- the program ---------------------------------------------------------------------
     def start(self, wait=True):
+        if getattr(self, "log", None):
+            self.log.close()
         self.log = open(os.path.join(self.tmp, "kadrix.log"), "w")
         self.proc = subprocess.Popen(self.as_user + [self.exe], cwd=self.tmp, env=self.env,
                                      stdout=self.log, stderr=subprocess.STDOUT)

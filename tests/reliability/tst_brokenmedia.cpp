@@ -1,7 +1,7 @@
-// Broken media in the real loop (the screen's position watch over the libmpv player): files
-// that are empty, cut short, damaged or in a codec nobody decodes. Each one ends, or is passed
-// over, at most about two seconds after the end of what it really holds, and the next file
-// plays.
+// Broken and hostile media in the real loop (the screen's position watch over the libmpv
+// player): files that are empty, cut short, damaged or in a codec nobody decodes, each ended or
+// passed over at most about two seconds after the end of what it really holds; and videos
+// rotated in their headers, each shown upright. After each one the next file plays.
 #include "setfixture.h"
 #include "testmedia.h"
 
@@ -29,6 +29,46 @@ bool ffmpeg(const QStringList &arguments)
                               QStringLiteral("error"), QStringLiteral("-y")}
                       + arguments);
     return process.waitForFinished(120000) && process.exitCode() == 0;
+}
+
+// Where a picture lies in an image: the box of its lit pixels, in the image's own pixels, and
+// the centre of its white marker as fractions of that box.
+struct Picture
+{
+    QRect box;
+    QPointF marker{-1, -1};
+    QColor colour; // the mean of the lit pixels that are not the marker
+};
+
+Picture pictureIn(const QImage &image)
+{
+    Picture picture;
+    double markerX = 0, markerY = 0, markerCount = 0;
+    double red = 0, green = 0, blue = 0, count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 120)
+                continue;
+            picture.box |= QRect(x, y, 1, 1);
+            if (std::min({c.red(), c.green(), c.blue()}) > 200) {
+                markerX += x;
+                markerY += y;
+                ++markerCount;
+            } else {
+                red += c.red();
+                green += c.green();
+                blue += c.blue();
+                ++count;
+            }
+        }
+    }
+    if (markerCount > 0 && !picture.box.isEmpty())
+        picture.marker = QPointF((markerX / markerCount - picture.box.left() + 0.5) / picture.box.width(),
+                                 (markerY / markerCount - picture.box.top() + 0.5) / picture.box.height());
+    if (count > 0)
+        picture.colour = QColor(int(red / count), int(green / count), int(blue / count));
+    return picture;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -97,6 +137,41 @@ private:
         return source(extension, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                                   QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                                   QStringLiteral("-g"), QStringLiteral("25")});
+    }
+
+    // A clip in one colour with a white marker in its top left corner, stored with square or
+    // wide pixels, and rotated in its headers by the given degrees (as ffmpeg's display matrix
+    // takes them).
+    QString rotated(int degrees, const QString &colour, const QString &sampleAspect)
+    {
+        const QString plain = path(QStringLiteral("unrotated-%1.mp4").arg(colour));
+        const QString out = path(QStringLiteral("rotated-%1-%2.mp4").arg(degrees).arg(colour));
+        if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=%1:size=160x120:rate=25:duration=1.5,"
+                                    "drawbox=x=0:y=0:w=40:h=30:color=white:t=fill,setsar=%2")
+                         .arg(colour, sampleAspect),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), plain}))
+            return {};
+        // ffmpeg 6 and later take the rotation as an option of the input; ffmpeg 5 only as the
+        // stream's rotate tag.
+        if (ffmpeg({QStringLiteral("-display_rotation"), QString::number(degrees), QStringLiteral("-i"), plain,
+                    QStringLiteral("-c"), QStringLiteral("copy"), out})
+            || ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(degrees), out}))
+            return out;
+        return {};
+    }
+
+    // The clip's first picture as ffmpeg shows it, turned as its headers say, in square pixels.
+    QImage upright(const QString &clip)
+    {
+        const QString out = clip + QStringLiteral(".png");
+        if (!ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-vf"),
+                     QStringLiteral("scale=trunc(iw*sar):ih,setsar=1"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), out}))
+            return {};
+        return QImage(out);
     }
 
 private slots:
@@ -205,6 +280,59 @@ private slots:
             QVERIFY2(took >= end - 0.5, qPrintable(QStringLiteral("passed over after %1 s of %2 s").arg(took).arg(end)));
 
         // The next file plays.
+        QTRY_VERIFY_WITH_TIMEOUT(screen.mp().position().value_or(0) > 0.3, 5000);
+    }
+
+    // libmpv's software renderer aborts on a quarter turn; the picture must come upright all
+    // the same, in its own shape, letterboxed in the area.
+    void rotatedPlaysUpright_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("90") << rotated(90, QStringLiteral("red"), QStringLiteral("1")) << QStringLiteral("red");
+        QTest::newRow("180") << rotated(180, QStringLiteral("green"), QStringLiteral("1")) << QStringLiteral("green");
+        QTest::newRow("270") << rotated(270, QStringLiteral("yellow"), QStringLiteral("1")) << QStringLiteral("yellow");
+        QTest::newRow("90, wide pixels") << rotated(90, QStringLiteral("magenta"), QStringLiteral("2")) << QStringLiteral("magenta");
+        QTest::newRow("270, narrow pixels") << rotated(270, QStringLiteral("cyan"), QStringLiteral("1/2")) << QStringLiteral("cyan");
+    }
+
+    void rotatedPlaysUpright()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, colour);
+        QVERIFY(!file.isEmpty());
+        const Picture expected = pictureIn(upright(file));
+        QVERIFY(expected.marker.x() >= 0);
+
+        QVERIFY(setfixture::reset(QStringList{file, m_good}, {}));
+        fControl &control = registry::get<fControl>();
+        fShow &screen = registry::get<fShow>();
+        screen.show();
+        screen.tmrWait_Timer();
+        QTRY_VERIFY_WITH_TIMEOUT(control.NowIndex == 0 && screen.mp().position().value_or(0) > 0.4, 5000);
+        QWidget *area = screen.mp().area();
+        Picture shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = pictureIn(area->grab().toImage())).marker.x() >= 0, 2000);
+
+        const double expectedAspect = double(expected.box.width()) / expected.box.height();
+        const double shownAspect = double(shown.box.width()) / shown.box.height();
+        qInfo("shown %dx%d at %d,%d in %dx%d, marker at %.2f, %.2f (upright: aspect %.2f, marker at %.2f, %.2f)",
+              shown.box.width(), shown.box.height(), shown.box.x(), shown.box.y(), area->width(), area->height(),
+              shown.marker.x(), shown.marker.y(), expectedAspect, expected.marker.x(), expected.marker.y());
+        QVERIFY2(std::abs(shownAspect / expectedAspect - 1.0) < 0.08, "the picture lost its shape");
+        QVERIFY2(std::abs(shown.marker.x() - expected.marker.x()) < 0.1
+                     && std::abs(shown.marker.y() - expected.marker.y()) < 0.1,
+                 "the picture is not upright");
+        // Letterboxed: as large as the area lets it be, and centred.
+        QVERIFY(shown.box.width() >= area->width() - 4 || shown.box.height() >= area->height() - 4);
+        QVERIFY(std::abs(shown.box.center().x() - area->width() / 2) <= 3);
+        QVERIFY(std::abs(shown.box.center().y() - area->height() / 2) <= 3);
+        const QColor target(colour);
+        QVERIFY2(std::abs(shown.colour.red() - target.red()) < 60 && std::abs(shown.colour.green() - target.green()) < 60
+                     && std::abs(shown.colour.blue() - target.blue()) < 60,
+                 qPrintable(shown.colour.name()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(control.NowIndex == 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(screen.mp().position().value_or(0) > 0.3, 5000);
     }
 };

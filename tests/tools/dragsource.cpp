@@ -1,7 +1,10 @@
 // A drag source for the end-to-end tests: a small window that, when the mouse is pressed in
 // it, starts a real drag carrying the files named on its command line as text/uri-list, the
 // way a file manager does. It prints the action the target chose when the drag ends.
+// With --copy first it instead puts them on the clipboard, as a file manager's Copy does, says
+// "copied" and keeps them there until it is ended.
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
@@ -57,9 +60,21 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QStringList args = QApplication::arguments().mid(1);
+    const bool copy = !args.isEmpty() && args.first() == QLatin1String("--copy");
+    if (copy)
+        args.removeFirst();
     QList<QUrl> urls;
-    for (const QString &arg : QApplication::arguments().mid(1))
+    for (const QString &arg : args)
         urls << QUrl::fromLocalFile(QFileInfo(arg).absoluteFilePath());
+    if (copy) {
+        auto *data = new QMimeData;
+        data->setUrls(urls);
+        QApplication::clipboard()->setMimeData(data);
+        std::printf("copied\n");
+        std::fflush(stdout);
+        return QApplication::exec();
+    }
     DragSource source(urls);
     source.move(0, 0);
     source.show();

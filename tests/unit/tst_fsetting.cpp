@@ -1,5 +1,6 @@
 // The file settings dialog: its list operations, what it loads, what OK saves and parks, what
-// a failed save keeps, what Cancel keeps, and what a drop adds.
+// a failed save keeps, what Cancel keeps, what a drop adds, why a list reads empty, and what
+// files handed over from a command line add.
 #include "playlist/fsetting.h"
 
 #include "setfixture.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -397,6 +399,73 @@ private slots:
         QCOMPARE(result.accepted, !added.isEmpty());
         if (result.accepted)
             QCOMPARE(result.action, Qt::CopyAction);
+    }
+
+    void whyTheListIsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("told");
+        const QByteArray head = header.toUtf8() + "\r\n";
+        QTest::newRow("plain paths") << head + "/m/a.mp4\r\n/m/b.mp4\r\n" << 0 << true;
+        QTest::newRow("a blank second line") << head + "\r\n/m/a.mp4#/m/a.mp4\r\n" << 0 << true;
+        QTest::newRow("the header alone") << head << 0 << false;
+        QTest::newRow("an empty file") << QByteArray() << 0 << false;
+        QTest::newRow("a plain path after an entry") << head + "/m/a#/m/a\r\n/m/b\r\n" << 1 << false;
+    }
+    void whyTheListIsEmpty()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, entries);
+        QFETCH(bool, told);
+        if (!setfixture::reset(std::nullopt, {}))
+            QFAIL("the fixture could not be set up");
+        QFile out(playlistfile::path());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        fSetting &dialog = registry::get<fSetting>();
+        dialog.show();
+        QCOMPARE(dialog.lstFile->count(), entries);
+        QCOMPARE(dialog.lblEmpty->isVisible(), told);
+        if (!told)
+            return;
+        QVERIFY(dialog.lblEmpty->text().contains(QStringLiteral("第 2 行沒有「#」")));
+        // Inside the list, wholly visible, on one line.
+        QVERIFY2(dialog.lstFile->viewport()->rect().contains(dialog.lblEmpty->geometry()),
+                 qPrintable(QStringLiteral("%1 in %2").arg(dialog.lblEmpty->width()).arg(dialog.lstFile->viewport()->width())));
+        QVERIFY(dialog.lblEmpty->height() < 2 * dialog.fontMetrics().height());
+        // The first entry that comes in takes the reason away.
+        std::unique_ptr<QMimeData> data(urls({"file:///m/c.mp4"}));
+        QVERIFY(drop(dialog, data.get()).accepted);
+        QVERIFY(!dialog.lblEmpty->isVisible());
+    }
+
+    // Files named on a later start's command line: only local regular files join the list,
+    // in order and after what it held; the rest are named in one message; nothing is saved.
+    void filesHandedOver()
+    {
+        QTemporaryDir media;
+        const QString a = media.filePath(QStringLiteral("a #1.mp4"));
+        const QString b = media.filePath(QStringLiteral("新 聞.mkv"));
+        for (const QString &path : {a, b}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        fSetting &dialog = open({"/first"});
+        const QByteArray before = fileBytes(playlistfile::path());
+        MessageBoxes boxes;
+        const auto line = [](const QString &path) {
+            return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+        };
+        dialog.addOffered({line(a), line(media.filePath("missing.mp4")), "https://example.org/c.mp4",
+                           line(media.path()), line(b)});
+        QCOMPARE(dialog.entries(), (QStringList{"/first", a, b}));
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        for (const QString &named : {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"), media.path()})
+            QVERIFY2(boxes.texts.first().contains(named), qPrintable(boxes.texts.first()));
+        QVERIFY(!boxes.texts.first().contains(a));
+        QCOMPARE(fileBytes(playlistfile::path()), before);
     }
 
     void dropBeyondAFullList()

@@ -7,9 +7,8 @@
 #include "screen/player/mpvarea.h"
 #include "screen/player/mpvproperties.h"
 #include "screen/player/playerlog.h"
+#include "screen/player/videorotation.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <mpv/client.h>
@@ -23,23 +22,8 @@ Q_LOGGING_CATEGORY(lcPlayer, "kadrix.player", QtInfoMsg)
 
 namespace {
 
-// Only a readable regular file on this machine, as an absolute path: it then starts with
-// '/', which mpv never takes for a protocol (http://, av://, edl://) or for stdin ("-").
-// A FIFO or device would hang mpv and a folder would be expanded into its files. A concat
-// script names other files to play, any of which may be a FIFO that holds the loading for
-// ever; it is the one media format that does, so it is refused by its signature.
-QString playableFile(const QString &entry)
-{
-    if (entry.isEmpty() || entry.contains(QChar(0)))
-        return {};
-    const QFileInfo info(entry);
-    if (!info.isFile() || !info.isReadable())
-        return {};
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly) || file.read(16) == QByteArrayLiteral("ffconcat version"))
-        return {};
-    return info.absoluteFilePath();
-}
+// A file that has not loaded in this time is passed over like one mpv cannot decode.
+constexpr int loadBoundMs = 5000;
 
 std::int64_t entryIdOf(const mpv_node &result)
 {
@@ -59,6 +43,9 @@ MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
     : Player(parent)
     , m_area(new MpvArea)
 {
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(loadBoundMs);
+    connect(&m_loadTimer, &QTimer::timeout, this, &MpvPlayer::giveUpLoading);
     // mpv refuses to start under any other numeric locale, and QApplication has set the
     // user's by the time a player is made.
     std::setlocale(LC_NUMERIC, "C");
@@ -104,6 +91,7 @@ MpvPlayer::~MpvPlayer()
             m_area->detach();
         mpv_terminate_destroy(m_mpv);
     }
+    m_openFiles.clear();
     delete m_area.data();
 }
 
@@ -118,8 +106,8 @@ bool MpvPlayer::setFile(const QString &path)
 {
     if (!m_mpv)
         return false;
-    const QString file = playableFile(path);
-    if (file.isEmpty()) {
+    PlayableFile file = PlayableFile::open(path);
+    if (!file.isOpen()) {
         qCDebug(lcPlayer) << "not a playable file:" << path;
         unload();
         return false;
@@ -127,11 +115,11 @@ bool MpvPlayer::setFile(const QString &path)
 
     // A stop given before stays in force otherwise; a new file always starts playing.
     setPause(false);
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = file.engineName();
     const char *args[] = {MpvCommand::LoadFile, name.constData(), MpvCommand::Replace, nullptr};
     mpv_node result{};
     if (mpv_command_ret(m_mpv, args, &result) < 0) {
-        qCDebug(lcPlayer) << "mpv did not take the file:" << file;
+        qCDebug(lcPlayer) << "mpv did not take the file:" << file.path();
         unload();
         return false;
     }
@@ -141,7 +129,11 @@ bool MpvPlayer::setFile(const QString &path)
     if (m_entryId < 0)
         mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &m_entryId);
 
+    qCDebug(lcPlayer) << "loading" << file.path() << "as entry" << m_entryId;
+    if (m_entryId >= 0)
+        m_openFiles.insert_or_assign(m_entryId, std::move(file));
     m_state = State::Loading;
+    m_loadTimer.start();
     m_failureHeld.setRemainingTime(0);
     // Its frames may come before its file-loaded event is seen here.
     if (m_area)
@@ -149,7 +141,6 @@ bool MpvPlayer::setFile(const QString &path)
     m_pendingPosition.reset();
     m_seekTarget.reset();
     m_seekRunning = false;
-    qCDebug(lcPlayer) << "loading" << file << "as entry" << m_entryId;
     return true;
 }
 
@@ -266,13 +257,19 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedId = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        // mpv plays its entries in order and has ended each one before the next starts: an
+        // earlier entry still held here was replaced before it started, and never will.
+        m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedId));
         break;
     case MPV_EVENT_FILE_LOADED:
+        // mpv has its own descriptor of the file by now.
+        m_openFiles.erase(m_startedId);
         if (m_state == State::Loading && m_startedId == m_entryId)
             handleFileLoaded();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        m_openFiles.erase(end->playlist_entry_id);
         if (end->playlist_entry_id != m_entryId || (m_state != State::Loading && m_state != State::Loaded))
             break;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
@@ -284,10 +281,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         } else {
             qCDebug(lcPlayer) << "file ended:" << (end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error) : "stopped");
             unload();
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                ++m_failedInARow;
-                m_failureHeld.setRemainingTime(std::min(2000, 250 * (m_failedInARow - 1)));
-            }
+            if (end->reason == MPV_END_FILE_REASON_ERROR)
+                holdFailure();
         }
         break;
     }
@@ -327,9 +322,13 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 void MpvPlayer::handleFileLoaded()
 {
     m_state = State::Loaded;
+    m_loadTimer.stop();
     m_failedInARow = 0;
     std::int64_t track = 0;
     const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
+    // Before the first frame is decoded.
+    if (hasVideo)
+        videorotation::turnUpright(m_mpv);
     if (m_area)
         m_area->setShowing(hasVideo);
     qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1) << "video" << hasVideo;
@@ -359,8 +358,28 @@ void MpvPlayer::handleShutdown()
     m_mpv = nullptr;
 }
 
+// A file mpv could not open or decode: it reads as loading a little longer each time one
+// follows another.
+void MpvPlayer::holdFailure()
+{
+    ++m_failedInARow;
+    m_failureHeld.setRemainingTime(std::min(2000, 250 * (m_failedInARow - 1)));
+}
+
+// Loading that takes this long (a file on a stalled disk, a demuxer that reads without end)
+// would hold the loop on the item for ever: it is given up like a file mpv could not decode.
+void MpvPlayer::giveUpLoading()
+{
+    if (m_state != State::Loading)
+        return;
+    qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
+    unload();
+    holdFailure();
+}
+
 void MpvPlayer::unload()
 {
+    m_loadTimer.stop();
     if (m_mpv && m_state != State::Empty) {
         // stop also clears mpv's playlist, so nothing of the old file stays behind.
         const char *args[] = {MpvCommand::Stop, nullptr};

@@ -3,6 +3,7 @@
 // answers the set's callers rely on.
 #pragma once
 
+#include "screen/player/playablefile.h"
 #include "screen/player/player.h"
 
 #include <QByteArray>
@@ -10,9 +11,11 @@
 #include <QPair>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 
 struct mpv_handle;
 struct mpv_event;
@@ -52,6 +55,8 @@ private:
     void handleEvent(const mpv_event &event);
     void handleFileLoaded();
     void handleShutdown();
+    void holdFailure();
+    void giveUpLoading();
     void unload();
 
     bool setPause(bool pause);
@@ -79,6 +84,11 @@ private:
     // slowly, up to once in two seconds, instead of ten times a second.
     int m_failedInARow = 0;
     QDeadlineTimer m_failureHeld;
+    QTimer m_loadTimer; // the bound on loading one file
+
+    // The files handed to mpv, by its playlist entry, open until mpv has opened each itself
+    // or let it go.
+    std::map<std::int64_t, PlayableFile> m_openFiles;
 
     // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
     std::atomic<bool> m_wakeupQueued = false;

@@ -15,6 +15,10 @@ inline constexpr char Seekable[] = "seekable";
 inline constexpr char FirstEntryId[] = "playlist/0/id";
 inline constexpr char FrameDropCount[] = "frame-drop-count";
 inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
+// The clockwise rotation the file's headers ask for, whatever video-rotate says.
+inline constexpr char VideoRotation[] = "current-tracks/video/demux-rotation";
+// Reset by mpv when the next file starts.
+inline constexpr char FileVideoFilters[] = "file-local-options/vf";
 }
 
 namespace MpvCommand {
@@ -81,6 +85,8 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // 16 cores at 720p) and their hand-offs cost more CPU than a 309 x 229 picture's decoding
     // gains from them; one core decodes 1080p60 H.264 several times over.
     {"vd-lavc-o", "thread_type=slice"},
+    // The renderer is never handed a rotation; the player turns the picture in the video chain.
+    {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},
     // Without a usable sound device, play on silently at the normal pace rather than
     // failing every file that has sound.

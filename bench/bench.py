@@ -75,7 +75,7 @@ def main():
     started = time.monotonic()
     kadrix, microbench = build(os.path.abspath(args.build))
     work = tempfile.mkdtemp(prefix="kadrix-bench-")
-    results = {"pairs": [], "pairs_asked": args.pairs, "two_cores": args.two_cores}
+    results = {"pairs": [], "pairs_asked": args.pairs, "two_cores": args.two_cores, "load_start": os.getloadavg()}
     try:
         media = make_media(work, args.soak)
         per_run = math.ceil(GAP_TRANSITIONS / args.pairs)
@@ -130,6 +130,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     results["minutes"] = (time.monotonic() - started) / 60
+    results["load_end"] = os.getloadavg()
     text = report.markdown(results, kadrix)
     with open(args.out, "w") as f:
         f.write(text)

@@ -113,6 +113,9 @@ def markdown(results, binary):
             f"| CPU | {m['cpu']} |", f"| cores | {m['cores']} |", f"| RAM | {m['ram']} |",
             f"| system | {m['debian']} |", f"| mpv | {m['mpv']} (libmpv {m['libmpv']}) |",
             f"| Qt | {m['qt']} |", f"| ffmpeg | {m['ffmpeg']} |",
+            "| load average (1, 5, 15 min) at the start / the end | "
+            + " / ".join(", ".join(f"{v:.1f}" for v in results.get(k, ())) for k in ("load_start", "load_end"))
+            + " (others' builds and tests share the machine) |",
             "| sound | no sound device: the program falls back to a silent output that still decodes the sound; "
             "mpv runs with `--ao=null` (the same work) and with its default, which finds no device and "
             "drops the sound track |", ""]
@@ -214,7 +217,7 @@ def two_cores(pairs, cores):
            f"The program and mpv `--ao=null` each pinned to CPUs {cores} (`taskset -c {cores}`), 20 s from the first "
            "frame; the display server is not pinned. Medians over the pairs; dropped frames added up over all runs.",
            "", "| clip | CPU kadrix | CPU mpv | ratio | dropped kadrix | dropped mpv | new frames painted, kadrix "
-           "| goal | met |", "| --- " * 9 + "|"]
+           "| peak RSS kadrix / mpv, MiB | goal | met |", "| --- " * 10 + "|"]
     for key, what in clips.TWO_CORE_CLIPS:
         k = [p[f"{key}_kadrix"] for p in pairs if f"{key}_kadrix" in p]
         m = [p[f"{key}_mpv"] for p in pairs if f"{key}_mpv" in p]
@@ -224,6 +227,8 @@ def two_cores(pairs, cores):
         ratios = [a["cpu_per_s"] / b["cpu_per_s"] for a, b in zip(k, m) if b["cpu_per_s"]]
         out.append(f"| {what} | {fmt(median([r['cpu_per_s'] for r in k]), 3)} "
                    f"| {fmt(median([r['cpu_per_s'] for r in m]), 3)} | {fmt(median(ratios), 2)}× | {dropped} "
-                   f"| {sum(r['dropped'] for r in m)} | {', '.join(str(r['painted']) for r in k)} | 0 dropped "
+                   f"| {sum(r['dropped'] for r in m)} | {', '.join(str(r['painted']) for r in k)} "
+                   f"| {fmt(median([r['maxrss_mib'] for r in k]), 1)} / {fmt(median([r['maxrss_mib'] for r in m]), 1)} "
+                   f"| 0 dropped "
                    f"| {verdict(dropped == 0)} |")
     return out + [""]

@@ -81,10 +81,10 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // Deblocking skipped only on frames no other frame predicts from, so nothing drifts.
     {"vd-lavc-skiploopfilter", "nonref"},
     {"vd-lavc-fast", "yes"},
-    // No frame threads: each holds a decoder context and frames of its own (about 45 MiB on
-    // 16 cores at 720p) and their hand-offs cost more CPU than a 309 x 229 picture's decoding
-    // gains from them; one core decodes 1080p60 H.264 several times over.
-    {"vd-lavc-o", "thread_type=slice"},
+    // One decoding thread. Frame threads each hold a decoder context and frames of their own
+    // (about 45 MiB on 16 cores at 720p), and their hand-offs, like HEVC's row-by-row slice
+    // threads, cost more CPU than they save; one core decodes 1080p60 several times over.
+    {"vd-lavc-threads", "1"},
     // The renderer is never handed a rotation; the player turns the picture in the video chain.
     {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},

@@ -4,6 +4,7 @@
 #include "app/fmenu.h"
 #include "app/fsplash.h"
 #include "app/oneset.h"
+#include "app/platform.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "controller/crashmark.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <clocale>
 #include <memory>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -38,7 +40,15 @@ int main(int argc, char *argv[])
         lock = std::move(claim.lock);
     }
 
-    QApplication app(argc, argv);
+    // The plugin is chosen by an argument, not the environment, so that programs started from
+    // here (a browser for the home page) keep the session's own choice.
+    QList<QByteArray> arguments = platform::arguments(argc, argv);
+    std::vector<char *> args;
+    for (QByteArray &arg : arguments)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    int count = int(arguments.size());
+    QApplication app(count, args.data());
     QApplication::setDesktopFileName(program::applicationId());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(program::icon());

@@ -79,7 +79,8 @@ void fMenu::setWidth(float value)
 }
 
 // The window manager tells the frame's size only after the window is shown, and may change
-// it later (a theme change); each time, the outer size is fitted again.
+// it later (a theme change); each time, and on every docking tick, the outer size is fitted
+// again.
 void fMenu::fitToFrame()
 {
     if (m_height > 0) {
@@ -170,6 +171,9 @@ void fMenu::closeEvent(QCloseEvent *event)
 
 void fMenu::tmrCheckPos_Timer()
 {
+    // A window manager may tell the frame's size after the last move or resize it sends (mutter
+    // does at times), and Qt sends no event when only the frame changes: the tick fits again.
+    fitToFrame();
     fControl &control = registry::get<fControl>();
     fShow &screen = registry::get<fShow>();
     docking::Geometry g;

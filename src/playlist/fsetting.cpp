@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -388,20 +389,27 @@ void fSetting::cmdOK_Click()
 {
     WaitPointer wait;
     QString why;
-    if (!playlistfile::write(playlistfile::path(), entries(), &why)) {
+    const QString file = playlistfile::path();
+    if (!playlistfile::write(file, entries(), &why)) {
         wait.restore();
+        // The file is named (unless the reason already names it): beside a program in a folder
+        // the user may not write, it is read from there and can only be saved there.
+        const QString shown = QDir::toNativeSeparators(file);
+        const QString where = why.contains(shown) ? QString() : QStringLiteral("\n檔案：") + shown;
         tell(QMessageBox::Warning,
-             QStringLiteral("無法儲存播放清單：%1\n\n原來的播放清單沒有改變。"
+             QStringLiteral("無法儲存播放清單：%1%2\n\n原來的播放清單沒有改變。"
                             "請修正後再按「確定」，或按「取消」放棄這些變更。")
-                 .arg(why));
+                 .arg(why, where));
         return;
     }
     // A grayed box came from the store and was left alone; it does not ask for auto-play.
     const QString autoPlay = chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1")
                                                                       : QStringLiteral("0");
-    if (!SettingsStore::instance().write(storekeys::application, storekeys::section,
-                                         storekeys::autoPlay, autoPlay))
-        qWarning("fSetting: the auto-play flag could not be stored");
+    // Another program may hold the store just now; the choice is then written once it is free.
+    if (!SettingsStore::instance().writeOrKeep(storekeys::application, storekeys::section,
+                                               storekeys::autoPlay, autoPlay))
+        qWarning("fSetting: the auto-play flag could not be stored yet; it is kept and written "
+                 "as soon as the store takes writes");
 
     fControl &control = registry::get<fControl>();
     control.LoadList();

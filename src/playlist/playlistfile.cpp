@@ -19,19 +19,36 @@ namespace playlistfile {
 
 namespace {
 
-QString decode(const QByteArray &bytes)
+// Each line on its own: a file that a Linux program and a Traditional Chinese Windows both
+// wrote to holds lines of both, and deciding for the whole file would garble one kind. CR and
+// LF never occur inside a Big5 character, so the lines can be cut before decoding.
+class LineDecoder
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder big5("windows-950");
-    if (!big5.isValid())
-        big5 = QStringDecoder("Big5");
-    if (big5.isValid())
-        return big5(bytes);
-    return QString::fromLatin1(bytes);
-}
+public:
+    LineDecoder() : m_big5("windows-950", QStringDecoder::Flag::Stateless)
+    {
+        if (!m_big5.isValid())
+            m_big5 = QStringDecoder("Big5", QStringDecoder::Flag::Stateless);
+    }
+    QString operator()(QByteArrayView bytes)
+    {
+        m_utf8.resetState();
+        QString text = m_utf8(bytes);
+        if (!m_utf8.hasError())
+            return text;
+        if (!m_big5.isValid())
+            return QString::fromLatin1(bytes);
+        m_big5.resetState();
+        return m_big5(bytes);
+    }
+
+private:
+    // A byte-order mark is text like any other here: only the header, which is passed over,
+    // may begin with one. Stateless, so that a character cut off at the line's end is an error.
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_big5;
+};
 
 // A path that itself holds "#" was written as P#P; finding that shape first lets such a path
 // survive a save, while every other line keeps the plain rule: the text between the first
@@ -63,8 +80,10 @@ QString pathFor(const Place &place)
 {
     const QString name = QStringLiteral("/playlist.hpl");
     // Root may write anywhere, so the folder the program was installed to never counts as the
-    // user's own, or a run by root would leave a playlist among the system's programs.
-    if (place.exeDirWritable && !place.exeDirInstalled)
+    // user's own, or a run by root would leave a playlist among the system's programs. A
+    // playlist someone put beside a copy of the program is that copy's, even where the user
+    // may not write: it is read, and a save that fails there says so.
+    if (!place.exeDirInstalled && (place.besideReadable || place.exeDirWritable))
         return place.exeDir + name;
     QString dataHome = place.xdgDataHome;
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
@@ -72,10 +91,10 @@ QString pathFor(const Place &place)
     return dataHome + QStringLiteral("/Quillmere") + name;
 }
 
-QString path()
+namespace {
+
+QString usualPath()
 {
-    if (!overriddenPath().isEmpty())
-        return overriddenPath();
     Place place;
     place.exeDir = QCoreApplication::applicationDirPath();
     place.exeDirWritable = ::access(QFile::encodeName(place.exeDir).constData(), W_OK) == 0;
@@ -83,41 +102,55 @@ QString path()
     place.exeDirInstalled = !installed.isEmpty()
                             && QFileInfo(installed).canonicalFilePath()
                                    == QFileInfo(place.exeDir).canonicalFilePath();
+    const QString beside = place.exeDir + QStringLiteral("/playlist.hpl");
+    place.besideReadable = QFileInfo(beside).isFile()
+                           && ::access(QFile::encodeName(beside).constData(), R_OK) == 0;
     place.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     place.home = QDir::homePath();
     const QString file = pathFor(place);
-    QDir().mkpath(QFileInfo(file).path()); // a failure here shows when the save fails
+    if (file != beside)
+        QDir().mkpath(QFileInfo(file).path()); // a failure here shows when the save fails
     return file;
+}
+
+} // namespace
+
+QString path()
+{
+    if (!overriddenPath().isEmpty())
+        return overriddenPath();
+    static const QString usual = usualPath();
+    return usual;
 }
 
 QStringList parse(const QByteArray &bytes, int *stopLine)
 {
     if (stopLine)
         *stopLine = 0;
-    const QString text = decode(bytes);
+    LineDecoder decode;
     QStringList entries;
     qsizetype at = 0;
     bool headerRead = false;
-    while (at < text.size() && entries.size() < maxEntries) {
+    while (at < bytes.size() && entries.size() < maxEntries) {
         qsizetype end = at;
-        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n')
             ++end;
-        const QStringView line = QStringView(text).sliced(at, end - at);
-        if (end < text.size() && text.at(end) == u'\r')
+        const QByteArrayView raw = QByteArrayView(bytes).sliced(at, end - at);
+        if (end < bytes.size() && bytes.at(end) == '\r')
             ++end;
-        if (end < text.size() && text.at(end) == u'\n') // LF alone, or the LF of CR LF
+        if (end < bytes.size() && bytes.at(end) == '\n') // LF alone, or the LF of CR LF
             ++end;
         at = end;
         if (!headerRead) {
             headerRead = true;
             continue;
         }
-        if (!line.contains(u'#')) {
+        if (!raw.contains('#')) {
             if (stopLine)
                 *stopLine = int(entries.size()) + 2;
             break;
         }
-        entries.append(entryOf(line));
+        entries.append(entryOf(decode(raw)));
     }
     return entries;
 }

@@ -10,9 +10,10 @@ namespace playlistfile {
 inline constexpr int maxEntries = 32767;
 inline const QString header = QStringLiteral("Wayvista 模擬器播放清單");
 
-// Where the program keeps its playlist: beside its executable when that folder is the user's
-// own (a copy of the program in a folder of theirs), otherwise in the per-user data folder,
-// which is made on first need so that a save there can succeed.
+// Where the program keeps its playlist: beside its executable when a playlist is there that
+// this user can read, or when that folder is the user's own (a copy of the program in a folder
+// of theirs); otherwise in the per-user data folder, which is made on first need so that a save
+// there can succeed. Worked out once a run, so the reader and the writer always agree.
 QString path();
 // What path() looks at on the machine.
 struct Place
@@ -20,6 +21,7 @@ struct Place
     QString exeDir;
     bool exeDirWritable = false;  // by this user, as access(W_OK) says
     bool exeDirInstalled = false; // the folder the build installs the program to
+    bool besideReadable = false;  // a regular file playlist.hpl in exeDir that this user may read
     QString xdgDataHome;          // $XDG_DATA_HOME as it stands, maybe empty or relative
     QString home;
 };
@@ -29,8 +31,8 @@ QString pathFor(const Place &place);
 // the usual place.
 void setPath(const QString &filePath);
 
-// Bytes that are valid UTF-8 are read as UTF-8, anything else as Big5 (code page 950), so a
-// file written on a Traditional Chinese Windows reads the same. Lines end at CR, CR LF or LF.
+// Each line that is valid UTF-8 is read as UTF-8, any other as Big5 (code page 950), so a file
+// written on a Traditional Chinese Windows reads the same, and so does one that both wrote to. Lines end at CR, CR LF or LF.
 // The first line is the header and is passed over; reading stops at a line without "#", and
 // after the last entry a list can hold. *stopLine (when given) is the number, from 1, of the
 // line without "#" that ended the reading, or 0 when the list ended otherwise.

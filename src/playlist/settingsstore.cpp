@@ -4,6 +4,9 @@
 // on a thread of its own: it waits for the disk, and the writes come from the GUI thread.
 #include "playlist/settingsstore.h"
 
+#include "playlist/checkpointer.h"
+#include "playlist/storefiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,11 +15,6 @@
 #include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -38,77 +36,19 @@ bool isCorrupt(int code)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-} // namespace
-
-// A checkpoint syncs the journal to the disk and copies it into the database, which takes
-// milliseconds on a fast disk and far more on a slow one: no tick of the position watch waits
-// for it. It comes a second after the first write that follows the last one, so that a second's
-// writes go to the disk together, on a connection of its own opened by path each time, which
-// follows the store when it is moved aside and made anew.
-class Checkpointer
+bool isBusy(int code)
 {
-public:
-    explicit Checkpointer(const QString &path) : m_path(QFile::encodeName(path))
-    {
-        m_thread = std::thread(&Checkpointer::run, this);
-    }
-    ~Checkpointer()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    Checkpointer(const Checkpointer &) = delete;
-    Checkpointer &operator=(const Checkpointer &) = delete;
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
-    void written()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_due)
-                return;
-            m_due = true;
-        }
-        m_wake.notify_one();
-    }
+bool sameKey(const storeshape::Row &row, const QString &application, const QString &section,
+             const QString &key)
+{
+    return row.application == application && row.section == section && row.key == key;
+}
 
-private:
-    // What is still due at the end is folded in by the store's own connection as it closes.
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        while (true) {
-            m_wake.wait(lock, [this] { return m_due || m_stop; });
-            if (m_stop || m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
-                return;
-            m_due = false;
-            lock.unlock();
-            checkpoint();
-            lock.lock();
-        }
-    }
-
-    // A fresh connection knows the journal is a WAL only once it has read the database.
-    void checkpoint() const
-    {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-                == SQLITE_OK
-            && sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        sqlite3_close_v2(db);
-    }
-
-    const QByteArray m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_due = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
+} // namespace
 
 SettingsStore &SettingsStore::instance()
 {
@@ -138,26 +78,82 @@ void SettingsStore::close()
 {
     sqlite3_finalize(m_select);
     sqlite3_finalize(m_upsert);
-    m_select = m_upsert = nullptr;
+    sqlite3_finalize(m_dataVersion);
+    m_select = m_upsert = m_dataVersion = nullptr;
+    m_lastDataVersion = -1;
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_writable = false;
 }
 
-// A store we cannot read is kept for whoever wants to look into it, never overwritten.
-void SettingsStore::moveAside(const char *reason)
+// A store we cannot read is kept for whoever wants to look into it, never overwritten; what
+// it still gave up (salvaged) goes into the store made in its place.
+void SettingsStore::moveAside(const char *reason, bool salvaged)
 {
     close();
+    ++m_generation;
     const QString aside = m_path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::rename(m_path, aside)) {
         QFile::remove(m_path + QStringLiteral("-wal"));
         QFile::remove(m_path + QStringLiteral("-shm"));
-        qWarning("kadrix: the settings store could not be read (%s); it was moved to %s and "
-                 "the program starts with default settings",
-                 reason, qPrintable(aside));
+        if (salvaged)
+            qWarning("kadrix: the settings store could not be used (%s); it was moved to %s and "
+                     "made anew with the %lld values that could still be read from it",
+                     reason, qPrintable(aside), static_cast<long long>(m_carried.size()));
+        else
+            qWarning("kadrix: the settings store could not be read (%s); it was moved to %s and "
+                     "the program starts with default settings",
+                     reason, qPrintable(aside));
     }
+}
+
+// The open connection still reads the files that were removed, so what they held is taken
+// into the store made at the path. Closing it must not remove the journal at the path, which
+// now belongs to whatever took the store's place.
+void SettingsStore::remake()
+{
+    carry(storeshape::rowsOf(m_db));
+    int persist = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    close();
+    ++m_generation;
+    m_warned = false;
+    if (!QFileInfo(m_path).isDir())
+        qWarning("kadrix: the settings store %s was deleted or replaced while the program ran; "
+                 "it is made again there", qPrintable(m_path));
+}
+
+// A later row of a key (a table without its primary key may hold several) wins.
+void SettingsStore::carry(const QList<storeshape::Row> &rows)
+{
+    for (const storeshape::Row &row : rows) {
+        m_carried.removeIf([&](const storeshape::Row &old) { return sameKey(old, row.application, row.section, row.key); });
+        m_carried.append(row);
+    }
+}
+
+// Values already in the store (a store put back in place) win over the carried ones.
+void SettingsStore::putCarried()
+{
+    sqlite3_stmt *insert = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "INSERT INTO settings(application, section, key, value) "
+                           "VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING",
+                           -1, &insert, nullptr)
+        != SQLITE_OK)
+        return;
+    bool allIn = true;
+    for (const storeshape::Row &row : std::as_const(m_carried)) {
+        if (bindText(insert, 1, row.application) && bindText(insert, 2, row.section)
+            && bindText(insert, 3, row.key) && bindText(insert, 4, row.value))
+            allIn = sqlite3_step(insert) == SQLITE_DONE && allIn;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (allIn)
+        m_carried.clear();
 }
 
 // Opens lazily and again after a failure, so a store that became writable (space freed, a
@@ -166,21 +162,52 @@ void SettingsStore::moveAside(const char *reason)
 // reading, so that the set still resumes where it was and keeps its auto-play.
 bool SettingsStore::open()
 {
+    m_busy = false;
     if (m_db)
         return true;
+    if (QFileInfo(m_path).isDir()) {
+        if (!m_warned)
+            qWarning("kadrix: the settings store %s is a folder, not a file; the settings are "
+                     "not kept while it is there", qPrintable(m_path));
+        m_warned = true;
+        return false;
+    }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int rc = openWith(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        QByteArray otherShape;
+        const int rc = openWith(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                &otherShape);
+        if (rc == SQLITE_OK && !otherShape.isEmpty()) {
+            if (attempt == 0) {
+                carry(storeshape::rowsOf(m_db));
+                moveAside(otherShape.constData(), true);
+                continue;
+            }
+            close(); // it could not be moved aside: it is read as it stands
+            if (!m_warned)
+                qWarning("kadrix: the settings store %s cannot be used (%s) nor moved aside",
+                         qPrintable(m_path), otherShape.constData());
+            m_warned = true;
+            return openForReading();
+        }
         if (rc == SQLITE_OK) {
             m_writable = !sqlite3_db_readonly(m_db, "main");
             if (m_writable) {
                 m_warned = false;
+                m_files = storefiles::idsOf(m_path);
+                if (!m_carried.isEmpty())
+                    putCarried();
                 return true;
             }
             break;
         }
         const QByteArray message = m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray(sqlite3_errstr(rc));
+        if (isBusy(rc)) {
+            close(); // another program has the store; the next call tries again
+            m_busy = true;
+            return false;
+        }
         if (attempt == 0 && isCorrupt(rc)) {
             moveAside(message.constData());
             continue;
@@ -203,19 +230,32 @@ bool SettingsStore::open()
 }
 
 // The steps of opening that every way of opening shares; a connection that cannot write
-// leaves the journal mode and the table as the file has them.
-int SettingsStore::openWith(const QByteArray &name, int flags)
+// leaves the journal mode and the table as the file has them. A writable one also looks at
+// the table's shape: *otherShape then says what is wrong with it.
+int SettingsStore::openWith(const QByteArray &name, int flags, QByteArray *otherShape)
 {
     int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     const bool writable = rc == SQLITE_OK && !sqlite3_db_readonly(m_db, "main");
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 200);
+        sqlite3_busy_timeout(m_db, m_waitMs);
         if (writable)
             rc = sqlite3_exec(m_db,
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                               "PRAGMA wal_autocheckpoint=0;",
                               nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && writable && otherShape) {
+        switch (storeshape::shapeOf(m_db, otherShape)) {
+        case storeshape::Shape::Expected:
+            otherShape->clear();
+            break;
+        case storeshape::Shape::Other:
+            return SQLITE_OK;
+        case storeshape::Shape::Unknown:
+            rc = sqlite3_errcode(m_db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_extended_errcode(m_db);
+            break;
+        }
     }
     if (rc == SQLITE_OK && writable)
         rc = sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr);
@@ -239,7 +279,7 @@ bool SettingsStore::openForReading()
 {
     const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
     for (const char *options : {"?mode=ro", "?mode=ro&immutable=1"}) {
-        if (openWith(uri + options, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) == SQLITE_OK) {
+        if (openWith(uri + options, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
             m_writable = false;
             return true;
         }
@@ -248,12 +288,20 @@ bool SettingsStore::openForReading()
     return false;
 }
 
+// What the store cannot give while it is missing, a value carried from the one that was lost
+// or set aside still gives.
 QString SettingsStore::read(const QString &application, const QString &section,
                             const QString &key, const QString &defaultText)
 {
-    if (!open())
-        return defaultText;
     QString result = defaultText;
+    for (const storeshape::Row &row : std::as_const(m_carried)) {
+        if (sameKey(row, application, section, key))
+            result = row.value;
+    }
+    m_waitMs = 200;
+    if (!open())
+        return result;
+    sqlite3_busy_timeout(m_db, m_waitMs);
     if (bindText(m_select, 1, application) && bindText(m_select, 2, section)
         && bindText(m_select, 3, key)) {
         const int rc = sqlite3_step(m_select);
@@ -274,16 +322,80 @@ QString SettingsStore::read(const QString &application, const QString &section,
 bool SettingsStore::write(const QString &application, const QString &section,
                           const QString &key, const QString &text)
 {
+    const bool written = writeNow(application, section, key, text);
+    if (written)
+        m_kept.removeIf([&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
+    return written;
+}
+
+bool SettingsStore::writeOrKeep(const QString &application, const QString &section,
+                                const QString &key, const QString &text)
+{
+    if (write(application, section, key, text))
+        return true;
+    m_kept.removeIf([&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
+    m_kept.append({application, section, key, text});
+    return false;
+}
+
+void SettingsStore::writeKept()
+{
+    if (m_kept.isEmpty())
+        return;
+    const QList<storeshape::Row> kept = m_kept;
+    for (const storeshape::Row &row : kept) {
+        if (!write(row.application, row.section, row.key, row.value))
+            return;
+    }
+}
+
+quint64 SettingsStore::generation()
+{
+    if (m_db && m_writable) {
+        sqlite3_busy_timeout(m_db, 0);
+        noteOthersWrites();
+    }
+    return m_generation;
+}
+
+// A commit by another connection (a tool that edited or removed a key) may have taken away
+// what was written through this one, so it counts like a store made anew.
+void SettingsStore::noteOthersWrites()
+{
+    if (!m_dataVersion && sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                             &m_dataVersion, nullptr) != SQLITE_OK)
+        return;
+    if (sqlite3_step(m_dataVersion) == SQLITE_ROW) {
+        const qint64 version = sqlite3_column_int64(m_dataVersion, 0);
+        if (m_lastDataVersion >= 0 && version != m_lastDataVersion)
+            ++m_generation;
+        m_lastDataVersion = version;
+    }
+    sqlite3_reset(m_dataVersion);
+}
+
+// Another program holding the store (a backup, an sqlite3 shell left open) makes the write
+// fail at once instead of waiting for it: the position watch writes again at its next tick.
+bool SettingsStore::writeNow(const QString &application, const QString &section,
+                             const QString &key, const QString &text)
+{
     // A store that cannot be written is tried again once a second, not at every tick.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now < m_writeRetryAtMs)
         return false;
     if (m_db && !m_writable)
         close();
+    // A few microseconds a write: what someone did to the files is found at the next tick.
+    if (m_db && !storefiles::stillAt(m_path, m_files))
+        remake();
+    m_waitMs = 0;
     if (!open() || !m_writable) {
-        m_writeRetryAtMs = now + 1000;
+        if (!m_busy)
+            m_writeRetryAtMs = now + 1000;
         return false;
     }
+    sqlite3_busy_timeout(m_db, 0);
+    noteOthersWrites();
     int rc = SQLITE_ERROR;
     if (bindText(m_upsert, 1, application) && bindText(m_upsert, 2, section)
         && bindText(m_upsert, 3, key) && bindText(m_upsert, 4, text))
@@ -291,11 +403,14 @@ bool SettingsStore::write(const QString &application, const QString &section,
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert);
     if (rc != SQLITE_DONE) {
-        if (isCorrupt(rc))
+        const int primary = rc & 0xff;
+        if (isCorrupt(rc)) {
             moveAside(sqlite3_errstr(rc));
-        else if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_READONLY
-                 || (rc & 0xff) == SQLITE_CANTOPEN) {
-            close(); // reopen a second later, which may find the fault gone
+        } else if (primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN
+                   || primary == SQLITE_CONSTRAINT || primary == SQLITE_ERROR || primary == SQLITE_SCHEMA) {
+            // Reopen a second later, which may find the fault gone, or the table altered
+            // meanwhile and so set it aside.
+            close();
             m_writeRetryAtMs = now + 1000;
         }
         return false;

@@ -114,6 +114,9 @@ void fShow::tmrCheckPos_Timer()
 {
     fControl &control = registry::get<fControl>();
     crashmark::setItem(control.NowIndex);
+    // What the settings dialog could not store at once (another program held the store) goes
+    // in as soon as the store takes writes.
+    SettingsStore::instance().writeKept();
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
     storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(control.NowIndex), m_storedIndex);
@@ -145,18 +148,29 @@ void fShow::tmrCheckPos_Timer()
 }
 
 // The stored value is already durable, so writing the same text again would change nothing.
-// A failed write may mean the store was moved aside or reopened, so after one nothing that
-// was stored before is taken as still there: both keys are written afresh.
+// A failed write leaves the remembered text as it was, so the next tick tries again and a
+// store another program holds costs one quick failure a key. Only a store made anew (moved
+// aside, found deleted) or written by another program may have lost what was written; both
+// keys are then written afresh.
 void fShow::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
 {
+    SettingsStore &store = SettingsStore::instance();
+    forgetIfStoreRemade(store);
     if (text == lastStored)
         return;
-    if (SettingsStore::instance().write(storekeys::application, storekeys::section, key, text)) {
+    const bool written = store.write(storekeys::application, storekeys::section, key, text);
+    forgetIfStoreRemade(store); // the write itself may have found the store gone
+    if (written)
         lastStored = text;
-    } else {
-        m_storedIndex.clear();
-        m_storedPos.clear();
-    }
+}
+
+void fShow::forgetIfStoreRemade(SettingsStore &store)
+{
+    if (store.generation() == m_storeGeneration)
+        return;
+    m_storeGeneration = store.generation();
+    m_storedIndex.clear();
+    m_storedPos.clear();
 }
 
 void fShow::paintEvent(QPaintEvent *)

@@ -10,6 +10,7 @@
 
 class Player;
 class QTimer;
+class SettingsStore;
 
 class fShow : public QWidget
 {
@@ -44,9 +45,11 @@ protected:
 
 private:
     void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
+    void forgetIfStoreRemade(SettingsStore &store);
 
     std::unique_ptr<Player> m_player;
     QPixmap m_bezel;
     QString m_storedIndex;
     QString m_storedPos;
+    quint64 m_storeGeneration = 0;
 };

@@ -15,6 +15,17 @@ HEADER = "Wayvista 模擬器播放清單"
 APP, SECTION = "Quillmere", "kadrix.exe"
 
 
+# The window managers the tests can run the program under, each as it starts on an X display
+# (the Wayland session brings its own, Xwayland).
+DESKTOPS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "gnome-x11": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+    "xfce": ["dbus-run-session", "--", "xfwm4", "--replace"],
+    "gnome-wayland": ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                      "--virtual-monitor", "1600x1200"],
+}
+
+
 def run(*args, env=None, check=True, timeout=30):
     return subprocess.run(args, env=env, check=check, timeout=timeout,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -39,10 +50,12 @@ def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True
 class Session:
     """One run of the program in its own display, folder and store."""
 
-    def __init__(self, binary, playlist=None, store=None, user=None, app_writable=True):
+    def __init__(self, binary, playlist=None, store=None, user=None, app_writable=True,
+                 desktop="openbox"):
         """user: a uid to run the program as (CI runs as root, who may write anywhere), with
         the temporary folders that user's; app_writable=False then keeps the program's own
-        folder read-only to it."""
+        folder read-only to it. desktop: one of DESKTOPS."""
+        self.desktop = desktop
         self.binary = os.path.abspath(binary)
         self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
         os.chmod(self.tmp, 0o700)  # also the runtime folder, which must be private
@@ -79,6 +92,30 @@ class Session:
 
     # --- display -------------------------------------------------------------------------
     def _start_display(self):
+        self.env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
+                    "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(var, None)
+        self.env.update(XDG_CONFIG_HOME=self.config, LANG="C.UTF-8",
+                        XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, XDG_DATA_HOME=self.data)
+        if self.desktop == "wayland-only":
+            self._start_wayland_session(["--no-x11"])
+            return
+        if self.desktop == "gnome-wayland":
+            self._start_wayland_session([])
+        else:
+            self._start_xvfb()
+            self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env, start_new_session=True,
+                                       stdout=self._wm_log(), stderr=subprocess.STDOUT)
+        # The window manager is ready once it has set the supporting-WM check on the root window.
+        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout,
+                      20, f"the window manager of {self.desktop}")
+
+    def _wm_log(self):
+        self.wm_log = open(os.path.join(self.tmp, "desktop.log"), "w")
+        return self.wm_log
+
+    def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -93,16 +130,32 @@ class Session:
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ)
-        for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
-            self.env.pop(var, None)
-        self.env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config, LANG="C.UTF-8",
-                        XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, XDG_DATA_HOME=self.data)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # openbox is ready once it has set the supporting-WM check on the root window.
-        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout,
-                      10, "the window manager")
+        self.env["DISPLAY"] = self.display
+
+    def _start_wayland_session(self, options):
+        """A headless GNOME Wayland session. Mutter starts its own Xwayland (unless --no-x11)
+        and hands its display, its XAUTHORITY file, the Wayland socket and the session bus to
+        the command it runs, which writes them down for the tools and the program."""
+        names = os.path.join(self.tmp, "session-env")
+        report = ('printf "%s\\n%s\\n%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" "$WAYLAND_DISPLAY"'
+                  ' "$DBUS_SESSION_BUS_ADDRESS" >"$0.part"'
+                  ' && mv "$0.part" "$0" && exec sleep 100000')
+        self.wm = subprocess.Popen(
+            DESKTOPS["gnome-wayland"] + options + ["--", "sh", "-c", report, names],
+            env=self.env, start_new_session=True, stdout=self._wm_log(), stderr=subprocess.STDOUT)
+        self.wait_for(lambda: os.path.exists(names) or self.wm.poll() is not None, 30,
+                      "mutter's Xwayland")
+        if not os.path.exists(names):
+            raise AssertionError("mutter ended at start:\n" + self.desktop_output())
+        with open(names) as f:
+            display, xauthority, wayland, bus = f.read().split("\n")[:4]
+        self.display = display
+        self.env.update(DISPLAY=display, XAUTHORITY=xauthority, WAYLAND_DISPLAY=wayland,
+                        DBUS_SESSION_BUS_ADDRESS=bus)
+
+    def desktop_output(self):
+        with open(os.path.join(self.tmp, "desktop.log"), errors="replace") as f:
+            return f.read()
 
     def x(self, *args, check=True, timeout=30):
         return run(*args, env=self.env, check=check, timeout=timeout)
@@ -138,15 +191,27 @@ class Session:
 
     def close(self):
         self.kill9()
+        if getattr(self, "pointer", None) is not None:
+            self.pointer.stdin.close()
+            self.pointer.wait(timeout=5)
         if getattr(self, "log", None):
             self.log.close()
-        for p in (self.wm, self.xvfb):
-            if p and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        if self.wm and self.wm.poll() is None:
+            # The whole group: dbus-run-session, its bus, mutter and its Xwayland.
+            os.killpg(self.wm.pid, signal.SIGTERM)
+            try:
+                self.wm.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.wm.pid, signal.SIGKILL)
+                self.wm.wait(timeout=5)
+        if getattr(self, "wm_log", None):
+            self.wm_log.close()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):
@@ -240,6 +305,54 @@ class Session:
         if wid:
             args += ["--window", wid]
         self.x(*args, "--delay", "80", *keys)
+
+    def drag(self, points):
+        """The left button pressed at the first point, moved through the others, released at
+        the last, in pixels of the screen, as the window manager sees the pointer."""
+        if self.desktop == "gnome-wayland":
+            pointer = self._remote_pointer()
+            say = lambda line: (pointer.stdin.write(line + "\n"), pointer.stdin.flush(),
+                                pointer.stdout.readline())
+
+            def start(x, y):
+                # The compositor takes the motion in its own time and may miss the first; Xwayland
+                # learns where the pointer is once it is over one of its windows, as a title bar.
+                for _ in range(5):
+                    say("home")
+                    say(f"to {x} {y}")
+                    try:
+                        return self.wait_for(lambda: self.pointer_at() == (x, y), 0.5, "")
+                    except AssertionError:
+                        pass
+                raise AssertionError(f"the pointer does not reach {x}, {y}")
+            move = lambda x, y: say(f"to {x} {y}")
+            press, release = (lambda: say("press")), (lambda: say("release"))
+        else:
+            move = start = lambda x, y: self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+            press = lambda: self.x("xdotool", "mousedown", "1")
+            release = lambda: self.x("xdotool", "mouseup", "1")
+        start(*points[0])
+        time.sleep(0.05)
+        press()
+        for point in points[1:]:
+            move(*point)
+            time.sleep(0.03)
+        release()
+
+    def pointer_at(self):
+        out = self.x("xdotool", "getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return (int(values["X"]), int(values["Y"]))
+
+    def _remote_pointer(self):
+        if getattr(self, "pointer", None) is None:
+            # Debian's own python3, which python3-dbus belongs to.
+            self.pointer = subprocess.Popen(
+                ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "remotepointer.py")],
+                env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            if self.pointer.stdout.readline().strip() != "ok":
+                raise AssertionError("mutter's remote-desktop pointer did not start")
+        return self.pointer
 
     def activate(self, wid):
         self.x("xdotool", "windowactivate", "--sync", wid, check=False)

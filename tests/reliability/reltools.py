@@ -173,13 +173,17 @@ def tmpfs(path, size):
 def fill(folder):
     """Takes every free block of the disk under folder; returns the filler's path."""
     filler = os.path.join(folder, "filler")
-    with open(filler, "wb") as f:
-        try:
-            while True:
-                f.write(b"\0" * 65536)
-                f.flush()
-        except OSError:
-            pass
+    # What is still buffered when the disk is full fails again as the file closes.
+    try:
+        with open(filler, "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError:
+                pass
+    except OSError:
+        pass
     try:
         fd = os.open(filler, os.O_WRONLY | os.O_APPEND)
         try:

@@ -1,5 +1,5 @@
 """The real program on damaged or hand-edited input: a store of random bytes is moved aside with
-a message and the set starts with defaults, a store of another shape is left as it is, stored
+a message and the set starts with defaults, a store of another shape is moved aside the same way, stored
 texts no run wrote are read by the start-up's rules, and playlist files of garbage, huge lines,
 a hundred thousand lines, stray encodings or CR-only line ends start the set and play what they
 name."""
@@ -80,7 +80,9 @@ class CorruptInput(harness.E2ETest):
         self.assertTrue(colour_is(self.s.player_area_colour(), "black"))
         self.assertEqual(self.s.store_get("LastPos"), "0")
 
-    def test_store_of_another_shape_is_left_alone(self):
+    def test_store_of_another_shape_is_moved_aside(self):
+        """A table of the store's name that some other tool made: it is kept aside as it was,
+        and the set goes on with a store of its own, told once."""
         self.fresh(self.playlist([self.red]))
         db = sqlite3.connect(self.s.store_path)
         db.execute("CREATE TABLE settings(name TEXT, data BLOB)")
@@ -88,20 +90,22 @@ class CorruptInput(harness.E2ETest):
         db.commit()
         db.close()
 
-        def contents():
-            db = sqlite3.connect(self.s.store_path)
+        def contents(path):
+            db = sqlite3.connect(path)
             try:
                 return (db.execute("SELECT sql FROM sqlite_master").fetchall(),
                         db.execute("SELECT * FROM settings").fetchall())
             finally:
                 db.close()
-        before = contents()
+        before = contents(self.s.store_path)
         self.s.start()
         time.sleep(3.0)
         self.assertIsNone(self.s.proc.poll())
-        self.assertEqual(contents(), before)
-        self.assertEqual(glob.glob(self.s.store_path + ".unreadable-*"), [])
-        # Told once, not at every tick.
+        aside = glob.glob(self.s.store_path + ".unreadable-*")
+        self.assertEqual(len(aside), 1)
+        self.assertEqual(contents(aside[0]), before)
+        self.assertEqual(self.s.store_get("LastPos"), "0")
+        # Told once, not at every tick; a byte that is no auto-play text leaves the set off.
         self.assertEqual(self.s.output().count("settings store"), 1, self.s.output()[-2000:])
         self.assertTrue(colour_is(self.s.player_area_colour(), "black"))
 

@@ -68,7 +68,10 @@ class KillNine(harness.E2ETest):
             self.assertEqual(s.playlist_bytes(), playlist, what)
             self.assertFalse([n for n in os.listdir(os.path.dirname(s.store_path)) if "unreadable" in n], what)
 
-            seen = [(t, i.strip(), as_float(p)) for t, i, p in watch.samples if t < killed_at and i is not None]
+            # A fresh store gets its index and its place in two writes; a sample between them
+            # has no place yet and says nothing.
+            seen = [(t, i.strip(), as_float(p)) for t, i, p in watch.samples
+                    if t < killed_at and i is not None and p is not None]
             # The first tick of this start came promptly: nothing the killed run left behind
             # holds up the store.
             if watch.commits:

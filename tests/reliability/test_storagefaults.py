@@ -1,13 +1,15 @@
 """The real program on storage that fails: a settings store on a full disk or in a read-only
-folder, a read-only program folder, and a playlist that is read-only, a folder, a link, a FIFO or
-a device. The set keeps playing, the playlist stays byte for byte as it was, the store keeps
+folder, locked by another program, deleted, or replaced by a folder while the set runs, a
+read-only program folder, and a playlist that is read-only, a folder, a link, a FIFO or a device. The set keeps playing, the playlist stays byte for byte as it was, the store keeps
 what it holds and is read all the same, its writes fail without stopping anything, and they
 succeed again once the fault is gone. Permission cases run as an ordinary user (root ignores
 file rights); the full disk is a small tmpfs, which needs root."""
 
 import os
 import shutil
+import sqlite3
 import stat
+import sys
 import time
 
 import reltools
@@ -15,6 +17,10 @@ from reltools import harness
 
 NOBODY = 65534
 CLIP_SECONDS = 3.0
+# The panel's power switch, in twips on the panel; the dialog's auto-play box, on the dialog.
+IG_S_ON = (525, 1875, 390, 315)
+IG_S_OFF = (525, 1575, 390, 315)
+DIALOG_AUTOPLAY = (150, 3375, 3465, 240)
 
 
 def colour_of(rgb):
@@ -88,6 +94,98 @@ class StorageFaults(harness.E2ETest):
             s.kill9()
         self.assertEqual(s.playlist_bytes(), playlist)
 
+    def frames_a_second(self, s, seconds=2.0):
+        """New frames the player painted a second, from its debug lines."""
+        before = s.output().count("frame painted")
+        time.sleep(seconds)
+        return (s.output().count("frame painted") - before) / seconds
+
+    def off_click_seconds(self, s):
+        """From the click on the switch's off half to a black screen; switched on again after."""
+        clicked = time.monotonic()
+        s.click_centre_twips(s.panel, *IG_S_OFF)
+        reltools.wait_for(lambda: colour_of(s.player_area_colour()) == "black", 5, "the screen to go dark")
+        took = time.monotonic() - clicked
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        reltools.wait_for(lambda: colour_of(s.player_area_colour()) in ("red", "blue"), 6, "the picture")
+        return took
+
+    def test_store_locked_by_another_program(self):
+        """Another program holds the store's write lock (BEGIN EXCLUSIVE, as an sqlite3 shell or
+        a backup would) before the start, while the set plays, or while the settings dialog's OK
+        saves: the set starts where it was, the loop goes on, and once the lock is gone the
+        position and the dialog's auto-play go into the store."""
+        figures = {}
+        for when in ("free", "before start", "during play", "during OK"):
+            with self.subTest(when):
+                s = self.session()
+                s.env["QT_LOGGING_RULES"] = "kadrix.player.debug=true"
+                red = s.clip("red.mp4", seconds=2, colour="red", sound=False)
+                blue = s.clip("blue.mp4", seconds=2, colour="blue", sound=False)
+                s.write_playlist([red, blue])
+                for key, value in (("AutoPlay", "0" if when == "during OK" else "1"), ("LastIndex", "1")):
+                    s.store_set(key, value)
+                sqlite3.connect(s.store_path).execute("PRAGMA journal_mode=WAL").fetchall()
+                holder = sqlite3.connect(s.store_path, isolation_level=None, timeout=5)
+                if when == "before start":
+                    holder.execute("BEGIN EXCLUSIVE")
+                s.start()
+                if when == "during OK":
+                    holder.execute("BEGIN EXCLUSIVE")
+                    dialog = reltools.open_settings(s)
+                    s.click_twips(dialog, DIALOG_AUTOPLAY[0] + 90, DIALOG_AUTOPLAY[1] + 120)
+                    before = set(s.client_windows())
+                    s.click_centre_twips(dialog, *reltools.DIALOG_OK)
+                    s.wait_for(lambda: s.find_window(reltools.DIALOG_TITLE) is None, 5, "the dialog to close")
+                    self.assertFalse(set(s.client_windows()) - before, "a message after OK")
+                    self.assertEqual(s.store_get("AutoPlay"), "0")
+                    holder.execute("ROLLBACK")
+                    reltools.wait_for(lambda: s.store_get("AutoPlay") == "1", 3, "the auto-play flag to be stored")
+                    self.assertIsNone(s.proc.poll())
+                    continue
+                # Resumed at the stored item, switched on as stored, and the loop goes on.
+                reltools.wait_for(lambda: colour_of(s.player_area_colour()) == "blue", 6, "the stored item")
+                if when == "during play":
+                    holder.execute("BEGIN EXCLUSIVE")
+                self.assertTrue({"red", "blue"} <= self.colours_seen(s, 5.0))
+                figures[when] = (self.frames_a_second(s), self.off_click_seconds(s))
+                if when == "before start":
+                    self.assertEqual(s.store_get("LastIndex"), "1")  # nothing could be written
+                if when != "free":
+                    holder.execute("ROLLBACK")
+                self.assert_store_tracks_playback(s, 3.0)
+                self.assertIsNone(s.proc.poll())
+                self.assertNotIn("settings store", s.output())
+                holder.close()
+        for when, (rate, off) in figures.items():
+            print(f"store {when}: {rate:.1f} new frames a second, off click {off * 1000:.0f} ms", file=sys.stderr)
+
+    def test_store_deleted_or_replaced_while_playing(self):
+        """The store's files removed while the set plays, or a folder put in their place: the
+        next write makes the store again at its path with what the lost one held, saying so
+        once; a folder is told once and the set plays on without a store until it is gone."""
+        for fault in ("deleted", "folder"):
+            with self.subTest(fault):
+                s = self.session()
+                red = s.clip("red.mp4", seconds=2, colour="red", sound=False)
+                blue = s.clip("blue.mp4", seconds=2, colour="blue", sound=False)
+                s.write_playlist([red, blue])
+                s.store_set("AutoPlay", "1")
+                s.start()
+                self.assert_store_tracks_playback(s, 6.0)
+                for suffix in ("", "-wal", "-shm"):
+                    os.remove(s.store_path + suffix)
+                if fault == "folder":
+                    os.mkdir(s.store_path)
+                    reltools.wait_for(lambda: "is a folder" in s.output(), 3, "the message about the folder")
+                    self.assertTrue({"red", "blue"} <= self.colours_seen(s, 5.0))
+                    os.rmdir(s.store_path)
+                reltools.wait_for(lambda: s.store_get("AutoPlay") == "1", 4, "the store to be made again")
+                self.assert_store_tracks_playback(s, 3.0)
+                self.assertTrue({"red", "blue"} <= self.colours_seen(s, 5.0))
+                self.assertEqual(s.output().count("settings store"), 1, s.output()[-1500:])
+                self.assertIsNone(s.proc.poll())
+
     def test_read_only_store(self):
         for what in ("folder", "file"):
             with self.subTest(what):
@@ -112,23 +210,39 @@ class StorageFaults(harness.E2ETest):
                 s.close()
 
     def test_read_only_program_folder(self):
-        s = self.session(user=NOBODY, app_writable=False)
-        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
-        # The program keeps its playlist in the user's data folder when it may not write its
-        # own; whatever lies beside it is left alone.
-        s.write_playlist([red])
-        beside = os.path.join(s.appdir, "playlist.hpl")
-        with open(beside, "wb") as f:
-            f.write(harness.HEADER.encode() + b"\r\n/elsewhere.mp4#/elsewhere.mp4\r\n")
-        os.chmod(s.appdir, 0o555)
-        before = (s.playlist_bytes(), reltools.read_bytes(beside), sorted(os.listdir(s.appdir)))
-        s.store_set("AutoPlay", "1")
-        s.start()
-        time.sleep(3.0)
-        self.assertEqual(colour_of(s.player_area_colour()), "red")
-        self.assertIsNone(s.proc.poll())
-        s.kill9()
-        self.assertEqual((s.playlist_bytes(), reltools.read_bytes(beside), sorted(os.listdir(s.appdir))), before)
+        """A program folder the user may not write: a playlist beside the program is read and
+        played, and a save that cannot go there says so and changes nothing; with none beside
+        it, the user's data folder holds the playlist."""
+        for beside_file in (True, False):
+            with self.subTest("a playlist beside the program" if beside_file else "none beside it"):
+                s = self.session(user=NOBODY, app_writable=False)
+                red = s.clip("red.mp4", seconds=2, colour="red", sound=False)
+                blue = s.clip("blue.mp4", seconds=30, colour="blue", sound=False)
+                beside = os.path.join(s.appdir, "playlist.hpl")
+                if beside_file:
+                    with open(beside, "wb") as f:
+                        f.write(reltools.playlist_bytes_of([red, blue]))
+                    os.chmod(beside, 0o644)
+                else:
+                    s.write_playlist([red, blue])
+                os.chmod(s.appdir, 0o555)
+                before = sorted(os.listdir(s.appdir))
+                s.store_set("AutoPlay", "1")
+                s.start()
+                self.assertTrue({"red", "blue"} <= self.colours_seen(s, 5.0))
+
+                dialog, box = self.ok_in_dialog(s)
+                if beside_file:
+                    self.assertIsNotNone(box, "no message about the failed save")
+                    self.assertEqual(reltools.read_bytes(beside), reltools.playlist_bytes_of([red, blue]))
+                    self.assertFalse(os.path.exists(s.playlist_path))
+                else:
+                    self.assertIsNone(box)
+                    self.assertEqual(s.playlist_bytes(), reltools.playlist_bytes_of([blue]))
+                self.close_dialog(s, dialog, box)
+                self.assertIsNone(s.proc.poll())
+                s.kill9()
+                self.assertEqual(sorted(os.listdir(s.appdir)), before)
 
     def test_playlist_that_is_no_plain_file(self):
         s = self.session(user=NOBODY)

@@ -299,7 +299,9 @@ private slots:
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
 
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("無法儲存播放清單：")),
+        // It names the file it could not save, which is where the list was read from.
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("無法儲存播放清單："))
+                     && boxes.texts.first().contains(playlistfile::path()),
                  qPrintable(boxes.texts.first()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.entries(), edited);

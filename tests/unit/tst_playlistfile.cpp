@@ -71,6 +71,26 @@ private slots:
                  (QStringList{QStringLiteral("C:\\影片\\新聞.mpg"), QStringLiteral("C:\\影片\\天氣.mpg")}));
     }
 
+    // Lines that two programs appended: UTF-8 from this one, Big5 from one on Windows, in any
+    // order and with a header in either. Every path reads back as it was written, and a save
+    // writes them all back in UTF-8.
+    void mixedEncodingFile()
+    {
+        QStringEncoder big5("Big5");
+        const QString news = QStringLiteral("/影片/新聞.mp4"), weather = QStringLiteral("C:\\影片\\天氣.mpg");
+        const QString line = QStringLiteral("%1#%1\r\n");
+        const QByteArray utf8News = line.arg(news).toUtf8(), big5Weather = big5(line.arg(weather));
+        QVERIFY(!big5.hasError());
+        const QByteArray headerUtf8 = playlistfile::header.toUtf8() + "\r\n";
+        const QByteArray headerBig5 = big5(playlistfile::header + QStringLiteral("\r\n"));
+        const QStringList expected{news, weather, news};
+        for (const QByteArray &bytes : {headerUtf8 + utf8News + big5Weather + utf8News,
+                                        headerBig5 + utf8News + big5Weather + utf8News}) {
+            QCOMPARE(playlistfile::parse(bytes), expected);
+            QCOMPARE(playlistfile::parse(playlistfile::format(expected)), expected);
+        }
+    }
+
     void atMostAFullListIsRead()
     {
         QByteArray bytes = "h\r\n";

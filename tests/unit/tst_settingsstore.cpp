@@ -1,13 +1,16 @@
-// The settings store: defaults, durability across processes, a writer killed mid-loop, and a
-// write that cannot happen.
+// The settings store: defaults, durability across processes, a writer killed mid-loop, a write
+// that cannot happen, another connection holding the lock, and a store deleted, replaced or
+// altered under the program.
 #include "playlist/settingsstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sqlite3.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,6 +37,38 @@ int runChild(int argc, char **argv)
     }
 }
 
+int storeWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countStoreWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("settings store")))
+        ++storeWarnings;
+    previousHandler(type, context, message);
+}
+
+bool exec(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+                    && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Writes until one succeeds, as the position watch does at every tick.
+bool writesWithin(SettingsStore &store, const QString &key, const QString &text, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        if (store.write(app, section, key, text))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 bool runAsUnprivileged(const QStringList &args, int *exitCode)
 {
     QStringList command;
@@ -55,6 +90,9 @@ class TestSettingsStore : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { previousHandler = qInstallMessageHandler(countStoreWarnings); }
+    void init() { storeWarnings = 0; }
+
     void absentKeyReadsDefault()
     {
         QTemporaryDir dir;
@@ -165,6 +203,155 @@ private slots:
         QFile kept(dir.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray(4096, '\x5a'));
+    }
+
+    // Another connection holding the write lock (a backup, an sqlite3 shell left open): each
+    // write fails at once instead of waiting for it, reads go on, and a value kept for later
+    // goes in as soon as the lock is gone.
+    void lockHeldElsewhere()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.sqlite3");
+        SettingsStore store(path);
+        QVERIFY(store.write(app, section, "LastPos", "1"));
+        QVERIFY(store.write(app, section, "AutoPlay", "0"));
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE settings SET value='9' WHERE key='LastPos'",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QElapsedTimer clock;
+        clock.start();
+        for (int tick = 0; tick < 20; ++tick)
+            QVERIFY(!store.write(app, section, "LastPos", QString::number(tick)));
+        QVERIFY(!store.writeOrKeep(app, section, "AutoPlay", "1"));
+        store.writeKept();
+        // Twenty ticks' writes in far less than one wait of the lock's length would take.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        qInfo("22 writes to a store another connection holds: %lld us", clock.nsecsElapsed() / 1000);
+        QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("1"));
+        QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("0"));
+        QCOMPARE(storeWarnings, 0);
+
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        const quint64 generation = store.generation();
+        store.writeKept();
+        QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("1"));
+        QVERIFY(store.write(app, section, "LastPos", "20"));
+        QCOMPARE(SettingsStore(path).read(app, section, "LastPos"), QStringLiteral("20"));
+        // What the other program committed may have changed what was written here.
+        QVERIFY(generation > 0);
+        // A kept value is written once: a newer write of the same key is not overwritten.
+        QVERIFY(store.write(app, section, "AutoPlay", "0"));
+        store.writeKept();
+        QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("0"));
+    }
+
+    // fault: what happens to the files while the store is open.
+    void storeGoneIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("deleted with its journal") << "deleted";
+        QTest::newRow("journal deleted") << "journal";
+        QTest::newRow("replaced by a folder") << "folder";
+    }
+    void storeGoneIsMadeAgain()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.sqlite3");
+        SettingsStore store(path);
+        QVERIFY(store.write(app, section, "AutoPlay", "1"));
+        QVERIFY(store.write(app, section, "LastIndex", "4"));
+        const quint64 generation = store.generation();
+
+        const QStringList removed = fault == "journal" ? QStringList{"-wal", "-shm"} : QStringList{"", "-wal", "-shm"};
+        for (const QString &suffix : removed)
+            QVERIFY(QFile::remove(path + suffix));
+        if (fault == "folder")
+            QVERIFY(QDir().mkdir(path));
+
+        const bool written = store.write(app, section, "LastPos", "7");
+        QVERIFY(store.generation() > generation);
+        QCOMPARE(storeWarnings, 1);
+        // What the lost store held is still given, and goes into the one made in its place.
+        QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("1"));
+        if (fault == "folder") {
+            QVERIFY(!written);
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QDir().rmdir(path));
+            QVERIFY(writesWithin(store, "LastPos", "7", 3000));
+        } else {
+            QVERIFY(written);
+        }
+        SettingsStore again(path);
+        QCOMPARE(again.read(app, section, "AutoPlay"), QStringLiteral("1"));
+        QCOMPARE(again.read(app, section, "LastIndex"), QStringLiteral("4"));
+        QCOMPARE(again.read(app, section, "LastPos"), QStringLiteral("7"));
+        QCOMPARE(storeWarnings, 1);
+    }
+
+    // A table someone altered would make every write fail: it is set aside, and the store made
+    // anew keeps what could be read from it by the keys' names.
+    void otherShapeIsMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        const QByteArray table = "CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, "
+                                 "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key));";
+        const QByteArray rows = "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+                                "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5');";
+        QTest::newRow("a NOT NULL column without a default")
+            << QByteArray("CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, key TEXT NOT NULL, "
+                          "value TEXT NOT NULL, extra TEXT NOT NULL, PRIMARY KEY(application, section, key));"
+                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1','x'),"
+                          "('Quillmere','kadrix.exe','LastIndex','3','x'),('Quillmere','kadrix.exe','LastPos','2.5','x');");
+        QTest::newRow("a trigger that aborts writes")
+            << table + rows
+                   + "CREATE TRIGGER no_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'read only'); END;"
+                     "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read only'); END;";
+        QTest::newRow("no primary key")
+            << QByteArray("CREATE TABLE settings(application TEXT, section TEXT, key TEXT, value TEXT);"
+                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','LastIndex','1');")
+                   + rows;
+        QTest::newRow("a view in place of the table")
+            << QByteArray("CREATE TABLE kept(a TEXT, s TEXT, k TEXT, v TEXT);"
+                          "INSERT INTO kept VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+                          "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5');"
+                          "CREATE VIEW settings AS SELECT a AS application, s AS section, k AS key, v AS value FROM kept;");
+        QTest::newRow("other column names")
+            << QByteArray("CREATE TABLE settings(app TEXT, sect TEXT, name TEXT, val TEXT, PRIMARY KEY(app, sect, name));"
+                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+                          "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5'),"
+                          "('Quillmere','other.exe','LastIndex','8');");
+    }
+    void otherShapeIsMovedAside()
+    {
+        QFETCH(QByteArray, sql);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.sqlite3");
+        QVERIFY(exec(path, sql.constData()));
+
+        SettingsStore store(path);
+        QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("1"));
+        QCOMPARE(store.read(app, section, "LastIndex"), QStringLiteral("3"));
+        QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("2.5"));
+        QVERIFY(store.write(app, section, "LastPos", "4.5"));
+        QVERIFY(store.write(app, section, "LastIndex", "0"));
+        QCOMPARE(storeWarnings, 1);
+        const QStringList aside = QDir(dir.path()).entryList({"settings.sqlite3.unreadable-*"});
+        QCOMPARE(aside.size(), 1);
+        // The file set aside is as it was; the new one has the program's own table.
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(dir.filePath(aside.first())).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "SELECT 1 FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        SettingsStore again(path);
+        QCOMPARE(again.read(app, section, "AutoPlay"), QStringLiteral("1"));
+        QCOMPARE(again.read(app, section, "LastPos"), QStringLiteral("4.5"));
+        QCOMPARE(again.read(app, section, "LastIndex"), QStringLiteral("0"));
+        QVERIFY(exec(path, "INSERT INTO settings(application, section, key, value) VALUES('a','b','c','d')"));
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QTimer>
@@ -119,6 +120,14 @@ bool fMenu::event(QEvent *event)
         break;
     }
     return handled;
+}
+
+// The set's keys work here too: the main window is where the desktop puts the keyboard
+// focus at the start, and a user without a mouse has no other way to the screen.
+void fMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (!registry::get<fControl>().keyPress(*event))
+        QMainWindow::keyPressEvent(event);
 }
 
 void fMenu::mnuFileSetting_Click()

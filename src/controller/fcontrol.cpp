@@ -9,37 +9,32 @@
 #include "playlist/playlistfile.h"
 #include "playlist/settingsstore.h"
 #include "screen/fshow.h"
+#include "screen/nosignal.h"
 #include "screen/player/player.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
-#include <functional>
 
 namespace {
 
 // An invisible click target: it draws nothing and lets the pictures under it show through.
-class HotSpot : public QWidget
+// A button to the desktop's accessibility, so a screen reader names it and can press it; it
+// never takes the keyboard focus, which the panel hands on to the screen.
+class HotSpot : public QAbstractButton
 {
 public:
-    HotSpot(QWidget *parent, std::function<void()> onClick)
-        : QWidget(parent), m_onClick(std::move(onClick))
+    explicit HotSpot(QWidget *parent) : QAbstractButton(parent)
     {
         setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
+    void paintEvent(QPaintEvent *) override {}
 };
 
 QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixmap &picture)
@@ -67,6 +62,9 @@ fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setFocusPolicy(Qt::StrongFocus);
+    // The panel hands its activation on to the screen, and Qt shows tooltips only over the
+    // active window otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     igOff = program::picture(QStringLiteral("switch_off.png"));
     igOn = program::picture(QStringLiteral("switch_on.png"));
@@ -78,18 +76,24 @@ fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     igSpk = image(this, "igSpk", 1875, 375, program::picture(QStringLiteral("speaker.png")));
     igVolume = image(this, "igVolume", 2925, 900, igVol1);
 
-    igSOff = hotSpot("igSOff", 525, 1575, 390, 315, &fControl::igSOff_Click);
-    igSOn = hotSpot("igSOn", 525, 1875, 390, 315, &fControl::igSOn_Click);
-    igSVol1 = hotSpot("igSVol1", 4050, 2100, 315, 465, &fControl::igSVol1_Click);
-    igSVol2 = hotSpot("igSVol2", 3600, 2250, 315, 465, &fControl::igSVol2_Click);
-    igSVol3 = hotSpot("igSVol3", 3150, 2100, 315, 465, &fControl::igSVol3_Click);
+    igSOff = hotSpot("igSOff", 525, 1575, 390, 315, &fControl::igSOff_Click, QStringLiteral("關"));
+    igSOn = hotSpot("igSOn", 525, 1875, 390, 315, &fControl::igSOn_Click, QStringLiteral("開"));
+    igSVol1 = hotSpot("igSVol1", 4050, 2100, 315, 465, &fControl::igSVol1_Click,
+                      QStringLiteral("音量 高"));
+    igSVol2 = hotSpot("igSVol2", 3600, 2250, 315, 465, &fControl::igSVol2_Click,
+                      QStringLiteral("音量 中"));
+    igSVol3 = hotSpot("igSVol3", 3150, 2100, 315, 465, &fControl::igSVol3_Click,
+                      QStringLiteral("音量 低"));
 }
 
 QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int height,
-                           void (fControl::*onClick)())
+                           void (fControl::*onClick)(), const QString &label)
 {
-    auto *spot = new HotSpot(this, [this, onClick] { (this->*onClick)(); });
+    auto *spot = new HotSpot(this);
+    connect(spot, &QAbstractButton::clicked, this, onClick);
     spot->setObjectName(QLatin1String(name));
+    spot->setToolTip(label);
+    spot->setAccessibleName(label);
     spot->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
                       twips::toPixels(height));
     spot->raise();
@@ -116,7 +120,7 @@ void fControl::Load()
         store.write(storekeys::application, storekeys::section, storekeys::lastPos, numbertext::fromDouble(0.0));
     }
     crashmark::setItem(NowIndex);
-    igSwitch->setPixmap(igOff);
+    setSwitch(false);
     fShow &screen = registry::get<fShow>();
     Player &player = screen.mp();
     player.setFile(lstFile.text(NowIndex));
@@ -147,7 +151,8 @@ void fControl::igSOff_Click()
     fShow &screen = registry::get<fShow>();
     screen.tmrWait->stop();
     screen.picBlack->show();
-    igSwitch->setPixmap(igOff);
+    screen.picNoSignal->hide();
+    setSwitch(false);
     screen.setAreaWidth(0);
     screen.setAreaHeight(0);
     screen.mp().stop();
@@ -155,26 +160,66 @@ void fControl::igSOff_Click()
 
 void fControl::igSOn_Click()
 {
-    igSwitch->setPixmap(igOn);
+    setSwitch(true);
     registry::get<fShow>().tmrWait->start();
+}
+
+// The switch picture, the bezel's lamp and the screen saver follow the rocker together.
+void fControl::setSwitch(bool on)
+{
+    m_switchedOn = on;
+    igSwitch->setPixmap(on ? igOn : igOff);
+    registry::get<fShow>().setLamp(on);
+    m_keepScreenOn.setActive(on);
 }
 
 void fControl::igSVol1_Click()
 {
-    igVolume->setPixmap(igVol1);
-    registry::get<fShow>().mp().setVolume(0);
+    setKnob(1, 0);
 }
 
 void fControl::igSVol2_Click()
 {
-    igVolume->setPixmap(igVol2);
-    registry::get<fShow>().mp().setVolume(-400);
+    setKnob(2, -400);
 }
 
 void fControl::igSVol3_Click()
 {
-    igVolume->setPixmap(igVol3);
-    registry::get<fShow>().mp().setVolume(-800);
+    setKnob(3, -800);
+}
+
+void fControl::setKnob(int position, int volume)
+{
+    m_knob = position;
+    igVolume->setPixmap(position == 1 ? igVol1 : position == 2 ? igVol2 : igVol3);
+    registry::get<fShow>().mp().setVolume(volume);
+}
+
+// A knob at its stop stays there. Space held down works the rocker once, as a click does.
+bool fControl::keyPress(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    void (fControl::*const knob[])() = {&fControl::igSVol1_Click, &fControl::igSVol2_Click,
+                                        &fControl::igSVol3_Click};
+    switch (event.key()) {
+    case Qt::Key_Space:
+        if (!event.isAutoRepeat())
+            m_switchedOn ? igSOff_Click() : igSOn_Click();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+        if (m_knob > 1)
+            (this->*knob[m_knob - 2])();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+        if (m_knob < 3)
+            (this->*knob[m_knob])();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus

@@ -2,11 +2,13 @@
 // the playlist in memory with the current index, and the start-up that restores the set.
 #pragma once
 
+#include "app/screensaverinhibitor.h"
 #include "controller/entrylist.h"
 
 #include <QPixmap>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 
 class fControl : public QWidget
@@ -27,6 +29,11 @@ public:
     void igSVol2_Click();
     void igSVol3_Click();
 
+    // The keys of the set, wherever it has the keyboard focus: Space works the rocker (the
+    // half that switches the set from the way it is), Up and + turn the knob one position
+    // louder, Down and - one quieter. False for any other key.
+    bool keyPress(const QKeyEvent &event);
+
     // The visible images, the hidden holders of their pictures and the hot spots.
     QLabel *igSwitch = nullptr;
     QLabel *igSpk = nullptr;
@@ -45,6 +52,15 @@ protected:
 
 private:
     void passFocusToScreen();
+    void setSwitch(bool on);
+    void setKnob(int position, int volume);
     QWidget *hotSpot(const char *name, int left, int top, int width, int height,
-                     void (fControl::*onClick)());
+                     void (fControl::*onClick)(), const QString &label);
+
+    // What the switch and knob pictures show: the rocker pressed on, and the knob's position,
+    // 1 (high) to 3 (low) as igVol1 to igVol3.
+    bool m_switchedOn = false;
+    int m_knob = 1;
+    // While the set is switched on, the desktop does not blank the screen.
+    ScreenSaverInhibitor m_keepScreenOn;
 };

@@ -8,10 +8,12 @@
 #include "controller/fcontrol.h"
 #include "playlist/numbertext.h"
 #include "playlist/settingsstore.h"
+#include "screen/nosignal.h"
 #include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -42,6 +44,9 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     setWindowTitle(QStringLiteral("螢幕"));
     setFixedSize(twips::toPixels(5760), twips::toPixels(5205));
     m_bezel = program::picture(QStringLiteral("bezel.png"));
+    m_bezelLit = program::picture(QStringLiteral("bezel_lit.png"));
+    // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.
+    setFocusPolicy(Qt::StrongFocus);
 
     m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
     QWidget *area = m_player->area();
@@ -49,6 +54,10 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     area->setGeometry(twips::toPixels(600), twips::toPixels(750), twips::toPixels(4635),
                       twips::toPixels(3435));
     area->show();
+
+    picNoSignal = new NoSignal(this);
+    picNoSignal->setGeometry(area->geometry());
+    picNoSignal->hide();
 
     picBlack = new QWidget(this);
     picBlack->setObjectName(QStringLiteral("picBlack"));
@@ -108,11 +117,27 @@ void fShow::tmrWait_Timer()
     setAreaHeight(3435);
     picBlack->hide();
     tmrWait->stop();
+    showNoSignal();
+}
+
+// The set is on and nothing can play: the list is empty, or the watch has given the player
+// every entry in turn and none opened. A file that opens takes the words away at the next
+// tick; switching off covers them with the black screen.
+void fShow::showNoSignal()
+{
+    if (m_player->hasFile())
+        m_setWithoutFile = 0;
+    const int count = registry::get<fControl>().lstFile.count();
+    const bool shown = picBlack->isHidden() && !m_player->hasFile()
+        && (count == 0 || m_setWithoutFile > count);
+    picNoSignal->setHint(count == 0);
+    picNoSignal->setVisible(shown);
 }
 
 void fShow::tmrCheckPos_Timer()
 {
     fControl &control = registry::get<fControl>();
+    showNoSignal();
     crashmark::setItem(control.NowIndex);
     // What the settings dialog could not store at once (another program held the store) goes
     // in as soon as the store takes writes.
@@ -145,6 +170,8 @@ void fShow::tmrCheckPos_Timer()
     control.NowIndex = static_cast<qint16>(next);
     crashmark::setItem(control.NowIndex);
     m_player->setFile(control.lstFile.text(control.NowIndex));
+    if (m_setWithoutFile <= count)
+        ++m_setWithoutFile;
 }
 
 // The stored value is already durable, so writing the same text again would change nothing.
@@ -173,11 +200,25 @@ void fShow::forgetIfStoreRemade(SettingsStore &store)
     m_storedPos.clear();
 }
 
+void fShow::setLamp(bool lit)
+{
+    if (m_lampLit == lit)
+        return;
+    m_lampLit = lit;
+    update();
+}
+
 void fShow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(192, 192, 192));
-    painter.drawPixmap(0, 0, m_bezel);
+    painter.drawPixmap(0, 0, m_lampLit ? m_bezelLit : m_bezel);
+}
+
+void fShow::keyPressEvent(QKeyEvent *event)
+{
+    if (!registry::get<fControl>().keyPress(*event))
+        QWidget::keyPressEvent(event);
 }
 
 // Alt+F4 on a satellite ends the whole set, as closing the main window does.

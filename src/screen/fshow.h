@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class NoSignal;
 class Player;
 class QTimer;
 class SettingsStore;
@@ -29,6 +30,12 @@ public:
     QTimer *tmrWait = nullptr;
     QTimer *tmrCheckPos = nullptr;
     QWidget *picBlack = nullptr;
+    // Over the player area while the set is on and nothing can play; under picBlack.
+    NoSignal *picNoSignal = nullptr;
+
+    // The bezel's lamp, lit while the set is switched on.
+    void setLamp(bool lit);
+    bool lamp() const { return m_lampLit; }
 
     // The player area's size in twips; its place never changes.
     void setAreaWidth(float twips);
@@ -41,14 +48,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
+    void showNoSignal();
     void forgetIfStoreRemade(SettingsStore &store);
 
     std::unique_ptr<Player> m_player;
     QPixmap m_bezel;
+    QPixmap m_bezelLit;
+    bool m_lampLit = false;
+    // Files the watch gave the player since one last opened: more than the list holds means
+    // the watch has been all round it and nothing opened.
+    int m_setWithoutFile = 0;
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;

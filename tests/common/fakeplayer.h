@@ -16,6 +16,8 @@ public:
     std::optional<double> lengthValue = 0.0;
     bool failFile = false;
     bool playing = false;
+    // Whether the last file set opened; a test may close it to stand for a file that fails later.
+    bool opened = false;
     QString file;
     int volume = 0;
 
@@ -25,6 +27,7 @@ public:
         file = path;
         positionValue = 0;
         playing = !failFile && !path.isEmpty();
+        opened = playing;
         return playing;
     }
     std::optional<double> position() const override { return positionValue; }
@@ -53,6 +56,7 @@ public:
         playing = false;
         return !file.isEmpty();
     }
+    bool hasFile() const override { return opened; }
     QWidget *area() override { return &m_area; }
 
 private:

@@ -47,6 +47,13 @@ def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True
     return path
 
 
+def no_signal(rgb):
+    """The player area's mean colour when a set that is on shows "無訊號": the words in white
+    on dark blue, told apart from black and from a blue clip."""
+    r, g, b = rgb
+    return 100 < b < 170 and b > r + 60 and b > g + 50
+
+
 class Session:
     """One run of the program in its own display, folder and store."""
 

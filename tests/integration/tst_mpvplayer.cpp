@@ -184,6 +184,7 @@ void TestMpvPlayer::nothingLoaded()
     QVERIFY(!player.setPosition(1.0));
     QVERIFY(player.setVolume(-400));
     QVERIFY(!player.setVolume(100));
+    QVERIFY(!player.hasFile());
 }
 
 void TestMpvPlayer::playsAndPlaysAgainFromStart()
@@ -193,7 +194,9 @@ void TestMpvPlayer::playsAndPlaysAgainFromStart()
     // mpv has not had a chance to open it yet.
     QCOMPARE(player.position(), std::optional<double>(0.0));
     QCOMPARE(player.length(), std::nullopt);
+    QVERIFY(!player.hasFile());
     QTRY_VERIFY_WITH_TIMEOUT(loaded(player), loadTimeout);
+    QVERIFY(player.hasFile());
     QVERIFY(std::abs(*player.length() - 3.0) < 0.1);
     QTRY_VERIFY_WITH_TIMEOUT(player.position().value_or(0) > 1.5, playTimeout);
 
@@ -237,6 +240,7 @@ void TestMpvPlayer::endPositionIsExactlyLength()
     QTest::qWait(400);
     QCOMPARE(player.position(), std::optional<double>(end));
     QCOMPARE(player.length(), std::optional<double>(end));
+    QVERIFY(player.hasFile());
     QVERIFY(player.setFile(m_redClip));
     QCOMPARE(player.position(), std::optional<double>(0.0));
     QCOMPARE(player.length(), std::nullopt);
@@ -356,6 +360,7 @@ void TestMpvPlayer::badEntryFailsAndUnloads()
     QTRY_VERIFY_WITH_TIMEOUT(loaded(player), loadTimeout);
 
     QVERIFY(!player.setFile(entry));
+    QVERIFY(!player.hasFile());
     QCOMPARE(player.position(), std::optional<double>(0.0));
     QCOMPARE(player.length(), std::optional<double>(0.0));
     QVERIFY(!player.play());
@@ -375,6 +380,7 @@ void TestMpvPlayer::undecodableFileEndsUnloaded()
     // A regular readable file: only mpv can tell that it is no media.
     QVERIFY(player.setFile(broken));
     QTRY_COMPARE_WITH_TIMEOUT(player.length(), std::optional<double>(0.0), loadTimeout);
+    QVERIFY(!player.hasFile());
     QCOMPARE(player.position(), std::optional<double>(0.0));
     QVERIFY(!player.play());
     QVERIFY(!player.stop());

@@ -20,7 +20,8 @@ def colour_is(colour, name):
     r, g, b = colour
     return {"red": r > 150 and g < 80 and b < 80,
             "blue": b > 150 and r < 80 and g < 80,
-            "black": r < 20 and g < 20 and b < 20}[name]
+            "black": r < 20 and g < 20 and b < 20,
+            "no signal": harness.no_signal(colour)}[name]
 
 
 class CorruptInput(harness.E2ETest):
@@ -134,7 +135,8 @@ class CorruptInput(harness.E2ETest):
         rng = random.Random(9)
         lines = b"".join(b"/f%d#/f%d\r\n" % (i, i) for i in range(100000))
         cases = [
-            ("binary noise", bytes(rng.randrange(256) for _ in range(1 << 20)), None, "black", 0),
+            # No entry read: the set switched on by auto-play says so.
+            ("binary noise", bytes(rng.randrange(256) for _ in range(1 << 20)), None, "no signal", 0),
             ("100,000 lines, resumed at the last one read",
              HEADER + b"\r\n" + lines.replace(b"/f32766#/f32766", red + b"#" + red), 32766, "red", 32766),
             ("one 10 MB line", HEADER + b"\r\n/" + b"a" * (10 << 20) + b"#" + red + b"\r\n", None, "red", 0),

@@ -31,6 +31,8 @@ def colour_of(rgb):
         return "blue"
     if r < 20 and g < 20 and b < 20:
         return "black"
+    if harness.no_signal(rgb):
+        return "no signal"
     return str(rgb)
 
 
@@ -278,8 +280,9 @@ class StorageFaults(harness.E2ETest):
             kept = reltools.read_bytes(elsewhere) if target else None
             return stat.S_IFMT(st.st_mode), stat.S_IMODE(st.st_mode), content, target, listing, kept
 
-        for kind, shows in (("read-only", "red"), ("link", "red"), ("folder", "black"),
-                            ("FIFO", "black"), ("link to /dev/zero", "black")):
+        # A playlist that cannot be read is an empty list: the set, on by auto-play, says so.
+        for kind, shows in (("read-only", "red"), ("link", "red"), ("folder", "no signal"),
+                            ("FIFO", "no signal"), ("link to /dev/zero", "no signal")):
             with self.subTest(kind):
                 make(kind)
                 before = state()

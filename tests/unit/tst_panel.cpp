@@ -3,6 +3,7 @@
 #include "app/twips.h"
 #include "setfixture.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -135,23 +136,51 @@ private slots:
         QTest::newRow("the knob outside its hot spots")
             << L{"vol2", "knob"} << "off" << false << true << false << "middle" << L{"vol:-400"};
     }
+    // Clicks and timer events as in the table above; the keys a user presses on the screen
+    // window are named as Qt names them ("Space", "Down", "Plus").
+    static void run(fControl &control, const QStringList &events)
+    {
+        fShow &screen = registry::get<fShow>();
+        player()->calls.clear();
+        for (const QString &event : events) {
+            const QKeySequence key(event);
+            if (event == QLatin1String("warm"))
+                screen.tmrWait_Timer();
+            else if (event == QLatin1String("settings"))
+                control.igSOff_Click();
+            else if (places().contains(event))
+                clickPanel(control, places().value(event));
+            else if (!key.isEmpty())
+                QTest::keyClick(&screen, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+            else
+                qFatal("no such event: %s", qPrintable(event));
+        }
+    }
+
+    // All that shows of the set, and what the player was asked.
+    static QString state(const fControl &control)
+    {
+        const fShow &screen = registry::get<fShow>();
+        return QStringLiteral("switch %1, lamp %2, warming %3, black %4, area %5x%6, knob %7, %8")
+            .arg(switchShows(control))
+            .arg(screen.lamp())
+            .arg(screen.tmrWait->isActive())
+            .arg(screen.picBlack->isVisible())
+            .arg(screen.areaWidth())
+            .arg(screen.areaHeight())
+            .arg(knobShows(control), player()->calls.join(QLatin1Char(' ')));
+    }
+
     void switchAndKnob()
     {
         QFETCH(QStringList, events);
         QFETCH(QStringList, calls);
         fControl &control = startShown(QStringList{"/m/a.mp4"});
         fShow &screen = registry::get<fShow>();
-        player()->calls.clear();
-        for (const QString &event : events) {
-            if (event == QLatin1String("warm"))
-                screen.tmrWait_Timer();
-            else if (event == QLatin1String("settings"))
-                control.igSOff_Click();
-            else
-                clickPanel(control, places().value(event));
-        }
+        run(control, events);
 
         QTEST(switchShows(control), "switchPicture");
+        QCOMPARE(screen.lamp(), switchShows(control) == QLatin1String("on"));
         QTEST(screen.tmrWait->isActive(), "warming");
         QTEST(screen.picBlack->isVisible(), "black");
         QFETCH(bool, fullArea);
@@ -159,6 +188,87 @@ private slots:
         QCOMPARE(screen.areaHeight(), fullArea ? 3435.0f : 0.0f);
         QTEST(knobShows(control), "knob");
         QCOMPARE(player()->calls, calls);
+    }
+
+    // The keys do exactly what the clicks they stand for do: Space the half of the rocker
+    // that switches the set the other way, Up/+ and Down/- the hot spot one position louder
+    // or quieter, nothing at the knob's stops.
+    void keysAsClicks_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("clicks");
+
+        using L = QStringList;
+        QTest::newRow("Space while off") << L{"Space"} << L{"on"};
+        QTest::newRow("Space while warming up") << L{"Space", "Space"} << L{"on", "off"};
+        QTest::newRow("Space while on") << L{"Space", "warm", "Space"} << L{"on", "warm", "off"};
+        QTest::newRow("Space, off by a click, Space")
+            << L{"Space", "off", "Space"} << L{"on", "off", "on"};
+        QTest::newRow("Space after File settings")
+            << L{"on", "warm", "settings", "Space"} << L{"on", "warm", "settings", "on"};
+        QTest::newRow("Down, Down, Down") << L{"Down", "Down", "Down"} << L{"vol2", "vol3"};
+        QTest::newRow("Up at high") << L{"Up"} << L{};
+        QTest::newRow("Down, Up, Up") << L{"Down", "Up", "Up"} << L{"vol2", "vol1"};
+        QTest::newRow("-, -, +") << L{"-", "-", "+"} << L{"vol2", "vol3", "vol2"};
+        QTest::newRow("Up from a clicked low") << L{"vol3", "Up"} << L{"vol3", "vol2"};
+        QTest::newRow("Ctrl+Down is not the knob") << L{"Ctrl+Down", "Ctrl+Space"} << L{};
+    }
+    void keysAsClicks()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, clicks);
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        run(control, clicks);
+        const QString clicked = state(control);
+        setfixture::dropWindows();
+        fControl &again = startShown(QStringList{"/m/a.mp4"});
+        run(again, keys);
+        QCOMPARE(state(again), clicked);
+    }
+
+    // A screen reader finds each hot spot as a button by its name, and pressing it there does
+    // what the click does.
+    void hotSpotsForAccessibility_data()
+    {
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("before"); // so that the press changes what shows
+
+        using L = QStringList;
+        QTest::newRow("igSOn") << "igSOn" << "開" << "on" << L{};
+        QTest::newRow("igSOff") << "igSOff" << "關" << "off" << L{"on"};
+        QTest::newRow("igSVol1") << "igSVol1" << "音量 高" << "vol1" << L{"vol3"};
+        QTest::newRow("igSVol2") << "igSVol2" << "音量 中" << "vol2" << L{};
+        QTest::newRow("igSVol3") << "igSVol3" << "音量 低" << "vol3" << L{};
+    }
+    void hotSpotsForAccessibility()
+    {
+        QFETCH(QString, spot);
+        QFETCH(QString, name);
+        QFETCH(QString, click);
+        QFETCH(QStringList, before);
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        run(control, before + QStringList{click});
+        const QString clicked = state(control);
+        setfixture::dropWindows();
+
+        fControl &again = startShown(QStringList{"/m/a.mp4"});
+        // The press comes a moment later, through the event loop; no tick in between.
+        registry::get<fShow>().tmrCheckPos->stop();
+        run(again, before);
+        const QString unpressed = state(again);
+        QVERIFY(unpressed != clicked);
+        auto *widget = again.findChild<QWidget *>(spot);
+        QVERIFY(widget);
+        QCOMPARE(widget->toolTip(), name);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), name);
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(state(again), clicked);
     }
 
     // The one case on the clock: the warm-up ends by itself about 2000 ms after switching on.

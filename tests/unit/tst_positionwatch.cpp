@@ -1,5 +1,6 @@
 // The screen's two timers over a recording player: the 100 ms watch that stores progress and
 // moves the list on at an item's end, and the 2000 ms warm-up.
+#include "screen/nosignal.h"
 #include "setfixture.h"
 
 #include <QElapsedTimer>
@@ -171,6 +172,59 @@ private slots:
         tick();
         QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
         QCOMPARE(stored(storekeys::lastPos), QStringLiteral("0"));
+    }
+
+    // "無訊號" over the player area: only on a set that is on, once the list is empty or the
+    // watch has been all round it with nothing opening; a file that opens takes it away.
+    // "fail" has the file in the player and every later one fail to open, "open" lets the
+    // next one open; "tick*3" is three ticks of the watch.
+    void noSignal_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("hint");
+
+        using L = QStringList;
+        const L two{"/m/a.mp4", "/m/b.mp4"};
+        QTest::newRow("empty list, off") << L{} << L{"tick"} << false << true;
+        QTest::newRow("empty list, warming up") << L{} << L{"on", "tick"} << false << true;
+        QTest::newRow("empty list, on") << L{} << L{"on", "warm"} << true << true;
+        QTest::newRow("empty list, on, then off") << L{} << L{"on", "warm", "tick", "off"} << false << true;
+        QTest::newRow("files that open") << two << L{"on", "warm", "tick*6"} << false << false;
+        QTest::newRow("two failing, not yet all round")
+            << two << L{"fail", "on", "warm", "tick*3"} << false << false;
+        QTest::newRow("two failing, all round") << two << L{"fail", "on", "warm", "tick*4"} << true << false;
+        QTest::newRow("all round while off, then on")
+            << two << L{"fail", "tick*4", "on", "warm"} << true << false;
+        QTest::newRow("a file opens again")
+            << two << L{"fail", "on", "warm", "tick*4", "open", "tick*2"} << false << false;
+    }
+    void noSignal()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, events);
+        fControl &control = start(entries, {});
+        fShow &screen = registry::get<fShow>();
+        for (const QString &event : events) {
+            if (event == QLatin1String("fail")) {
+                player()->failFile = true;
+                player()->opened = false;
+            } else if (event == QLatin1String("open")) {
+                player()->failFile = false;
+            } else if (event == QLatin1String("on")) {
+                control.igSOn_Click();
+            } else if (event == QLatin1String("warm")) {
+                screen.tmrWait_Timer();
+            } else if (event == QLatin1String("off")) {
+                control.igSOff_Click();
+            } else {
+                for (int i = std::max(1, event.section(QLatin1Char('*'), 1).toInt()); i > 0; --i)
+                    tick();
+            }
+        }
+        QTEST(!screen.picNoSignal->isHidden(), "shown");
+        QTEST(screen.picNoSignal->hint(), "hint");
     }
 
     // The one test on the clock: switched off before the warm-up ends, the set never plays.

@@ -236,6 +236,11 @@ bool MpvPlayer::pauseLoaded(bool paused)
     return setPause(paused);
 }
 
+bool MpvPlayer::hasFile() const
+{
+    return m_state == State::Loaded || m_state == State::Finished;
+}
+
 QWidget *MpvPlayer::area()
 {
     return m_area;

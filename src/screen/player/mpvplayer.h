@@ -39,6 +39,7 @@ public:
     bool setVolume(int hundredthsOfDecibel) override;
     bool play() override;
     bool stop() override;
+    bool hasFile() const override;
     QWidget *area() override;
 
 private:

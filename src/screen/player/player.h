@@ -29,6 +29,9 @@ public:
     virtual bool play() = 0;
     // Pauses and keeps the file; a position set afterwards is where the next play starts.
     virtual bool stop() = 0;
+    // Whether a file is open, playing, stopped or at its end: false with nothing set, while
+    // a file is still loading, and once one has failed.
+    virtual bool hasFile() const = 0;
 
     // The widget that shows the picture; its owner places and sizes it.
     virtual QWidget *area() = 0;

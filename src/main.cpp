@@ -3,6 +3,7 @@
 #include "app/fabout.h"
 #include "app/fmenu.h"
 #include "app/fsplash.h"
+#include "app/modalguard.h"
 #include "app/oneset.h"
 #include "app/platform.h"
 #include "app/program.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     // with the user's locale explicitly.
     std::setlocale(LC_NUMERIC, "C");
     program::setUpFonts();
+    ModalGuard::install();
     // Before anything plays: an item that aborts the media engine is then passed over at the
     // next start instead of ending every start.
     crashmark::install();

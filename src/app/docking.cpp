@@ -2,6 +2,8 @@
 // that nobody moved compares equal and causes no write.
 #include "app/docking.h"
 
+#include <algorithm>
+
 namespace docking {
 
 Moves plan(const Geometry &g)
@@ -20,10 +22,39 @@ Moves plan(const Geometry &g)
     if (g.menuMinimised) {
         m.hideBoth = true;
     } else {
-        m.showControl = !g.controlVisible;
-        m.showShow = !g.showVisible;
+        m.showControl = !g.controlVisible || g.controlMinimised;
+        m.showShow = !g.showVisible || g.showMinimised;
     }
     return m;
+}
+
+Area setArea(const Geometry &g, float menuWidth, float controlHeight, float showWidth,
+             float showHeight)
+{
+    Area a;
+    a.left = g.menuLeft;
+    a.top = g.menuTop;
+    a.width = std::max(menuWidth, static_cast<float>(g.controlWidth + showWidth));
+    a.height = static_cast<float>(g.menuHeight + std::max(controlHeight, showHeight));
+    return a;
+}
+
+std::optional<Place> fitOnScreen(const Area &set, const Area &screen)
+{
+    Place p{set.left, set.top};
+    const float right = set.left + set.width, screenRight = screen.left + screen.width;
+    if (right > screenRight)
+        p.left -= right - screenRight;
+    if (p.left < screen.left)
+        p.left = screen.left;
+    const float bottom = set.top + set.height, screenBottom = screen.top + screen.height;
+    if (bottom > screenBottom)
+        p.top -= bottom - screenBottom;
+    if (p.top < screen.top)
+        p.top = screen.top;
+    if (p == Place{set.left, set.top})
+        return std::nullopt;
+    return p;
 }
 
 } // namespace docking

@@ -12,18 +12,42 @@ struct Geometry {
     bool menuMinimised = false;
     float controlLeft = 0, controlTop = 0, controlWidth = 0;
     bool controlVisible = false;
+    // Iconified by the window manager (its window menu, a taskbar): still visible to Qt, but
+    // not on the screen.
+    bool controlMinimised = false;
     float showLeft = 0, showTop = 0;
     bool showVisible = false;
+    bool showMinimised = false;
 };
 
 // What the tick writes: a position only where it differs, exactly compared.
 struct Moves {
     std::optional<float> controlLeft, controlTop, showLeft, showTop;
     bool hideBoth = false;
+    // Shown means mapped and not iconified: a minimised satellite is restored.
     bool showControl = false;
     bool showShow = false;
 };
 
 Moves plan(const Geometry &g);
+
+// A rectangle in twips: an outer frame, or a screen's area.
+struct Area {
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+// The area the docked set covers: the main window's frame and, under it, the two satellites.
+Area setArea(const Geometry &g, float menuWidth, float controlHeight, float showWidth,
+             float showHeight);
+
+struct Place {
+    float left = 0, top = 0;
+    bool operator==(const Place &) const = default;
+};
+
+// Where the main window goes so that the whole set lies on the screen's area; nothing when it
+// does already. A set larger than the screen keeps its top-left corner, with the title bar and
+// the menu, on it.
+std::optional<Place> fitOnScreen(const Area &set, const Area &screen);
 
 } // namespace docking

@@ -16,9 +16,21 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// A satellite the window manager iconified keeps that state through hide() and show(); it
+// is taken off, or the window would be mapped iconified again.
+void showRestored(QWidget &w)
+{
+    if (w.isMinimized())
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    w.show();
+}
+
 // Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
 }
@@ -51,8 +63,9 @@ fMenu::fMenu(QWidget *parent)
 
 void fMenu::Load()
 {
-    registry::get<fSplash>().show();
-    QCoreApplication::processEvents();
+    // Pending events run here, the splash's paint among them, for as long as it takes the
+    // window system to map the splash and no longer than a moment.
+    registry::get<fSplash>().showPainted(500);
     setHeight(660.0f);
     show();
     registry::get<fControl>().show();
@@ -64,6 +77,8 @@ void fMenu::Load()
     twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
     twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    m_fitPending = true;
+    qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
 }
 
@@ -82,12 +97,16 @@ void fMenu::setWidth(float value)
 // The window manager tells the frame's size only after the window is shown, and may change
 // it later (a theme change); each time, and on every docking tick, the outer size is fitted
 // again.
+// The height stands for a title bar and a menu bar at 96 dpi. Window managers draw their
+// frames in device pixels whatever Qt's scale, so the height is held in device pixels too:
+// at twice the scale the menu bar, twice as tall, takes the place, instead of leaving the part
+// of the height that the frame no longer fills as an empty band under the menu.
 void fMenu::fitToFrame()
 {
     if (m_height > 0) {
         const int frame = frameGeometry().height() - height();
-        const int client =
-            std::max(twips::toPixels(m_height) - frame, menuBar()->sizeHint().height());
+        const int outer = qRound(twips::toPixels(m_height) / devicePixelRatio());
+        const int client = std::max(outer - frame, menuBar()->sizeHint().height());
         if (height() != client || minimumHeight() != client || maximumHeight() != client)
             setFixedHeight(client);
     }
@@ -178,11 +197,47 @@ void fMenu::closeEvent(QCloseEvent *event)
     program::end();
 }
 
+// The window manager places the main window alone, and a set hanging under it may reach past
+// the screen's edges. Once the window manager has placed it (the window is then exposed), the
+// main window is moved so that the whole set lies on its screen; that is done once, so a set
+// the user moves partly off the screen later stays where they put it.
+void fMenu::fitSetOnScreen()
+{
+    if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    m_fitPending = false;
+    const QScreen *onScreen = screen();
+    if (!onScreen)
+        return;
+    const QRect available = onScreen->availableGeometry();
+    const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
+                             twips::fromPixels(available.width()),
+                             twips::fromPixels(available.height())};
+    fControl &control = registry::get<fControl>();
+    fShow &screenWindow = registry::get<fShow>();
+    docking::Geometry g;
+    g.menuLeft = twips::left(this);
+    g.menuTop = twips::top(this);
+    g.menuHeight = twips::height(this);
+    g.controlWidth = twips::width(&control);
+    const docking::Area set = docking::setArea(g, twips::width(this), twips::height(&control),
+                                               twips::width(&screenWindow),
+                                               twips::height(&screenWindow));
+    if (const auto place = docking::fitOnScreen(set, area)) {
+        qCDebug(lcStartup) << "set moved onto the screen by" << (place->left - set.left) / 15
+                           << (place->top - set.top) / 15 << "pixels";
+        twips::setLeft(this, place->left);
+        twips::setTop(this, place->top);
+    }
+}
+
 void fMenu::tmrCheckPos_Timer()
 {
     // A window manager may tell the frame's size after the last move or resize it sends (mutter
     // does at times), and Qt sends no event when only the frame changes: the tick fits again.
     fitToFrame();
+    if (m_fitPending)
+        fitSetOnScreen();
     fControl &control = registry::get<fControl>();
     fShow &screen = registry::get<fShow>();
     docking::Geometry g;
@@ -194,9 +249,11 @@ void fMenu::tmrCheckPos_Timer()
     g.controlTop = twips::top(&control);
     g.controlWidth = twips::width(&control);
     g.controlVisible = control.isVisible();
+    g.controlMinimised = control.isMinimized();
     g.showLeft = twips::left(&screen);
     g.showTop = twips::top(&screen);
     g.showVisible = screen.isVisible();
+    g.showMinimised = screen.isMinimized();
 
     const docking::Moves moves = docking::plan(g);
     if (moves.controlLeft)
@@ -212,7 +269,7 @@ void fMenu::tmrCheckPos_Timer()
         screen.hide();
     }
     if (moves.showControl)
-        control.show();
+        showRestored(control);
     if (moves.showShow)
-        screen.show();
+        showRestored(screen);
 }

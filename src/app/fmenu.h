@@ -43,8 +43,11 @@ protected:
 
 private:
     void fitToFrame();
+    void fitSetOnScreen();
     void openSettings(const QStringList &lines);
 
+    // Set by the start-up, cleared once the set has been fitted onto the screen.
+    bool m_fitPending = false;
     float m_height = 0;
     float m_width = 0;
     bool m_painted = false; // for the start-up's log line

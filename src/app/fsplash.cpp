@@ -4,12 +4,19 @@
 #include "app/program.h"
 #include "app/twips.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, Qt::Alignment alignment,
               float left, float top, float width, float height)
@@ -53,6 +60,23 @@ fSplash::fSplash(QWidget *parent)
 QString fSplash::copyright()
 {
     return QStringLiteral("Copyright © 2026 Quillmere. All rights reserved.");
+}
+
+// The window system maps a window some time after show(), and a paint before that shows
+// nothing; the start-up runs on without letting events run, so the paint is done here, once
+// the window is exposed, and sent to the display at once.
+void fSplash::showPainted(int limit)
+{
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // so that waiting for events never outlasts the limit
+    wake.start(5);
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < limit)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    repaint();
+    QCoreApplication::processEvents();
+    qCDebug(lcStartup) << "splash painted after" << waited.elapsed() << "ms";
 }
 
 void fSplash::paintEvent(QPaintEvent *)

@@ -20,6 +20,10 @@ public:
     QLabel *lLoading = nullptr;
     QLabel *lCopyright = nullptr;
 
+    // Shows the window and paints it before returning, for a start-up that lets no events run
+    // for a while after; waits for the window to be mapped at most `limit` milliseconds.
+    void showPainted(int limit);
+
     // The maker's copyright line, shown here and in the About window.
     static QString copyright();
 

@@ -25,10 +25,23 @@ namespace {
 bool s_ending = false;
 }
 
+// On a screen of more than one device pixel to the pixel the picture drawn at twice its size
+// is taken, so that it shows sharp instead of scaled up; at its ratio of 2 it keeps its size in
+// device-independent pixels, and every place and size in twips stays as it is.
 QPixmap picture(const QString &name)
 {
     registerPictures();
-    return QPixmap(QStringLiteral(":/pictures/") + name);
+    const QString path = QStringLiteral(":/pictures/") + name;
+    if (qApp && qApp->devicePixelRatio() > 1.0) {
+        QString sharp = path;
+        sharp.insert(sharp.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        QPixmap twice(sharp);
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2.0);
+            return twice;
+        }
+    }
+    return QPixmap(path);
 }
 
 void end()
@@ -46,6 +59,7 @@ QIcon icon()
 {
     registerPictures();
     QIcon icon;
+    // Qt adds the files drawn at twice the size (NAME@2x.png) itself where a screen needs them.
     icon.addFile(QStringLiteral(":/pictures/icon16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/pictures/icon32.png"), QSize(32, 32));
     return icon;

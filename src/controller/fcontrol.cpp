@@ -43,7 +43,7 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
     label->setObjectName(QLatin1String(name));
     label->setPixmap(picture);
     label->move(twips::toPixels(left), twips::toPixels(top));
-    label->resize(picture.isNull() ? QSize(0, 0) : picture.size());
+    label->resize(picture.isNull() ? QSize(0, 0) : picture.deviceIndependentSize().toSize());
     // The pictures take no clicks; only the hot spots do.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;

@@ -72,6 +72,8 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
 
     tmrWait = new QTimer(this);
     tmrWait->setInterval(2000);
+    // A coarse timer may fire up to 5 % early or late; the warm-up is two seconds.
+    tmrWait->setTimerType(Qt::PreciseTimer);
     connect(tmrWait, &QTimer::timeout, this, &fShow::tmrWait_Timer);
 
     tmrCheckPos = new QTimer(this);

@@ -58,11 +58,13 @@ class Session:
     """One run of the program in its own display, folder and store."""
 
     def __init__(self, binary, playlist=None, store=None, user=None, app_writable=True,
-                 desktop="openbox"):
+                 desktop="openbox", screen="1280x1024"):
         """user: a uid to run the program as (CI runs as root, who may write anywhere), with
         the temporary folders that user's; app_writable=False then keeps the program's own
-        folder read-only to it. desktop: one of DESKTOPS."""
+        folder read-only to it. desktop: one of DESKTOPS. screen: the X screen's size in
+        pixels (on Xvfb; a Wayland session brings its own)."""
         self.desktop = desktop
+        self.screen_size = screen
         self.binary = os.path.abspath(binary)
         self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
         os.chmod(self.tmp, 0o700)  # also the runtime folder, which must be private
@@ -125,7 +127,7 @@ class Session:
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_size}x24", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""

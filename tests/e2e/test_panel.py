@@ -116,6 +116,49 @@ class Panel(harness.E2ETest):
         self.assertEqual(self.switch_shows(s), "off")
         self.assertEqual(s.store_get("LastPos"), stopped_at)
 
+    def test_warm_up_lasts_two_seconds(self):
+        """From the release of the click on 開 to the first picture painted: 2000 ms within
+        50 ms, read from the program's own log of its paints on the same clock as the click."""
+        s = self.session()
+        # 100 frames a second, so that the next frame after the start of playback follows
+        # within 10 ms and the figure is the warm-up's, not the clip's frame interval.
+        s.write_playlist([s.clip("red.mp4", seconds=30, colour="red", rate=100)])
+        s.env.update(QT_LOGGING_RULES="kadrix.player.debug=true",
+                     QT_MESSAGE_PATTERN="%{time boot} %{category} %{message}")
+        s.start()
+        px, py, _, _ = s.geometry(s.panel)
+
+        def press_and_release(spot):
+            left, top, width, height = spot
+            s.x("xdotool", "mousemove", "--sync", str(px + round((left + width / 2) / 15)),
+                str(py + round((top + height / 2) / 15)))
+            s.x("xdotool", "mousedown", "1")
+            time.sleep(0.1)
+            before = time.clock_gettime(time.CLOCK_MONOTONIC)
+            s.x("xdotool", "mouseup", "1")
+            return before, time.clock_gettime(time.CLOCK_MONOTONIC)
+
+        measured = []
+        for _ in range(3):
+            logged = len(s.output())
+            released_after, released_before = press_and_release(IG_S_ON)
+
+            def first_picture():
+                for line in s.output()[logged:].splitlines():
+                    fields = line.split()
+                    if len(fields) == 4 and fields[2:] in (["frame", "painted"], ["redraw", "painted"]):
+                        return float(fields[0])
+                return None
+
+            shown = s.wait_for(first_picture, 6, "the first picture after the warm-up")
+            earliest, latest = (shown - released_before) * 1000, (shown - released_after) * 1000
+            measured.append(round((earliest + latest) / 2))
+            self.assertGreaterEqual(earliest, 1950, f"{earliest:.0f}..{latest:.0f} ms")
+            self.assertLessEqual(latest, 2050, f"{earliest:.0f}..{latest:.0f} ms")
+            press_and_release(IG_S_OFF)
+            time.sleep(0.3)
+        print(f"release to first picture: {measured} ms")
+
     def test_auto_play_switches_on_at_start(self):
         s = self.session(store={"AutoPlay": "1"})
         s.write_playlist([s.clip("red.mp4", seconds=2, colour="red")])

@@ -5,6 +5,8 @@
 
 Q_DECLARE_METATYPE(docking::Geometry)
 Q_DECLARE_METATYPE(docking::Moves)
+Q_DECLARE_METATYPE(docking::Area)
+Q_DECLARE_METATYPE(std::optional<docking::Place>)
 
 namespace {
 
@@ -73,6 +75,15 @@ private slots:
         QTest::newRow("a hidden panel is shown, a visible screen is not shown again")
             << hidden << showPanel;
 
+        docking::Geometry iconified = docked(1500, 1200, 660, 4815);
+        iconified.showMinimised = true;
+        docking::Moves restoreScreen;
+        restoreScreen.showShow = true;
+        QTest::newRow("a satellite the window manager iconified is shown again")
+            << iconified << restoreScreen;
+        iconified.menuMinimised = true;
+        QTest::newRow("but not while the main window is minimised") << iconified << hide;
+
         // Large coordinates still add exactly in single precision at whole pixels.
         QTest::newRow("far away, docked") << docked(15 * 7000, 15 * 5000, 15 * 55, 4815)
                                           << docking::Moves{};
@@ -89,6 +100,55 @@ private slots:
         QCOMPARE(m.hideBoth, expected.hideBoth);
         QCOMPARE(m.showControl, expected.showControl);
         QCOMPARE(m.showShow, expected.showShow);
+    }
+
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<docking::Area>("set");
+        QTest::addColumn<docking::Area>("screen");
+        QTest::addColumn<std::optional<docking::Place>>("expected");
+
+        // The set of the design sizes: 10575 wide, 660 + 5205 high; a screen 1280 by 800 px.
+        const docking::Area screen{0, 0, 1280 * 15, 800 * 15};
+        const float w = 10575, h = 5865;
+        const auto at = [](float left, float top) { return std::optional(docking::Place{left, top}); };
+        QTest::newRow("wholly on the screen: stays") << docking::Area{7200, 5500, w, h} << screen
+                                                     << std::optional<docking::Place>();
+        QTest::newRow("touching the bottom-right corner: stays")
+            << docking::Area{19200 - w, 12000 - h, w, h} << screen << std::optional<docking::Place>();
+        QTest::newRow("past the bottom: up by as much") << docking::Area{7200, 11025, w, h} << screen
+                                                        << at(7200, 12000 - h);
+        QTest::newRow("past the right: left by as much") << docking::Area{9000, 900, w, h} << screen
+                                                         << at(19200 - w, 900);
+        QTest::newRow("past the top-left: onto the edges") << docking::Area{-300, -600, w, h} << screen
+                                                           << at(0, 0);
+        QTest::newRow("larger than the screen: its top-left corner on it")
+            << docking::Area{3000, 3000, w, h} << docking::Area{0, 0, 640 * 15, 360 * 15} << at(0, 0);
+        // A second screen right of the first, with a panel taking its top 30 px.
+        const docking::Area second{1280 * 15, 30 * 15, 1920 * 15, 1050 * 15};
+        QTest::newRow("second screen, past its bottom and under its panel")
+            << docking::Area{1300 * 15, 0, w, h} << second << at(1300 * 15, 450);
+        QTest::newRow("second screen, past its bottom")
+            << docking::Area{1300 * 15, 900 * 15, w, h} << second << at(1300 * 15, 1080 * 15 - h);
+    }
+    void fitOnScreen()
+    {
+        QFETCH(docking::Area, set);
+        QFETCH(docking::Area, screen);
+        QFETCH(std::optional<docking::Place>, expected);
+        QCOMPARE(docking::fitOnScreen(set, screen), expected);
+    }
+
+    void setArea()
+    {
+        docking::Geometry g = docked(1500, 1200, 660, 4815);
+        const docking::Area a = docking::setArea(g, 10575, 3420, 5760, 5205);
+        QCOMPARE(a.left, 1500.0f);
+        QCOMPARE(a.top, 1200.0f);
+        QCOMPARE(a.width, 10575.0f);
+        QCOMPARE(a.height, 5865.0f);
+        // A main window wider than the satellites (a window manager's minimum width) counts.
+        QCOMPARE(docking::setArea(g, 12000, 3420, 5760, 5205).width, 12000.0f);
     }
 };
 

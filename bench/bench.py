@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "pylib"))
 sys.path.insert(0, HERE)
 
+import clips  # noqa: E402
+import fidelity  # noqa: E402
 import harness  # noqa: E402
 import report  # noqa: E402
 import runs  # noqa: E402
@@ -32,7 +34,7 @@ def progress(text):
 
 def build(folder):
     progress(f"building in {folder}")
-    # The preset bench, in the folder asked for.
+    # The preset bench (with the benchmark hooks), in the folder asked for.
     subprocess.run(["cmake", "--preset", "bench", "-B", folder], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "--target", "kadrix", "kadrix-microbench"], check=True,
@@ -40,29 +42,21 @@ def build(folder):
     return os.path.join(folder, "kadrix"), os.path.join(folder, "bench", "kadrix-microbench")
 
 
-def encode(path, seconds, size, tone, source="testsrc2"):
-    """H.264 (libx264's default preset) and AAC, as a camera or an editor would hand it over."""
-    harness.ffmpeg("-f", "lavfi", "-i", f"{source}=size={size}:rate=25:duration={seconds}",
-                   "-f", "lavfi", "-i", f"sine=frequency={tone}:duration={seconds}",
-                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path)
-    return path
-
-
-def duration(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
-                         stdout=subprocess.PIPE, text=True, check=True).stdout
-    return float(out.strip())
 
 
 def make_media(folder, soak):
     progress("making the media with ffmpeg")
-    media = {"clip": encode(os.path.join(folder, "clip720.mp4"), PLAYBACK_SECONDS, "1280x720", 440)}
-    media["items"] = [encode(os.path.join(folder, f"item{i}.mp4"), 1, "1280x720", 300 + 100 * i)
+    media = {"clip": clips.encode(os.path.join(folder, "clip720.mp4"), PLAYBACK_SECONDS, "1280x720", 440)}
+    media["items"] = [clips.encode(os.path.join(folder, f"item{i}.mp4"), 1, "1280x720", 300 + 100 * i)
                       for i in range(1, 6)]
     if soak:
-        media["tiny"] = [encode(os.path.join(folder, f"tiny{i}.mp4"), 0.2, "160x120", 300 + 100 * i)
+        media["tiny"] = [clips.encode(os.path.join(folder, f"tiny{i}.mp4"), 0.2, "160x120", 300 + 100 * i)
                          for i in range(1, 4)]
-    media["clip_seconds"] = duration(media["clip"])
+    media["p1080_60"] = clips.landscape_1080p60(os.path.join(folder, "clip1080p60.mp4"), PLAYBACK_SECONDS)
+    media["portrait"] = clips.portrait_1080x1920(os.path.join(folder, "portrait.mp4"), PLAYBACK_SECONDS)
+    media["fidelity"] = {name: clips.fidelity_clip(folder, name) for name in clips.FIDELITY}
+    media["fidelity"]["720p H.264"] = media["clip"]
+    media["clip_seconds"] = clips.duration(media["clip"])
     return media
 
 
@@ -72,6 +66,7 @@ def main():
     parser.add_argument("--soak", action="store_true", help="also the memory soak over 10,000 item changes")
     parser.add_argument("--soak-changes", type=int, default=10000, help=argparse.SUPPRESS)
     parser.add_argument("--idle-seconds", type=float, default=60.0, help=argparse.SUPPRESS)
+    parser.add_argument("--two-cores", default="0,1", help="the CPUs of the two-core runs (default 0,1)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"),
                         help="build folder (default build-bench/ in the tree)")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"), help="where the table goes")
@@ -82,7 +77,7 @@ def main():
     started = time.monotonic()
     kadrix, microbench = build(os.path.abspath(args.build))
     work = tempfile.mkdtemp(prefix="kadrix-bench-")
-    results = {"pairs": [], "pairs_asked": args.pairs}
+    results = {"pairs": [], "pairs_asked": args.pairs, "two_cores": args.two_cores, "load_start": os.getloadavg()}
     try:
         media = make_media(work, args.soak)
         per_run = math.ceil(GAP_TRANSITIONS / args.pairs)
@@ -98,6 +93,12 @@ def main():
                 pair["mpv_default"] = runs.mpv_playback(s, media["clip"], PLAYBACK_SECONDS, timing, False)
                 progress(f"pair {n}/{args.pairs}: the ffmpeg decode floor")
                 pair["floor"] = runs.floor(media["clip"], media["clip_seconds"], timing, work)
+                for key, what in clips.TWO_CORE_CLIPS:
+                    progress(f"pair {n}/{args.pairs}: kadrix, then mpv --ao=null, {what} on cores {args.two_cores}")
+                    pair[f"{key}_kadrix"] = runs.program_playback(s, media[key], PLAYBACK_SECONDS, timing,
+                                                                  pin=args.two_cores)
+                    pair[f"{key}_mpv"] = runs.mpv_playback(s, media[key], PLAYBACK_SECONDS, timing, True,
+                                                           pin=args.two_cores)
                 progress(f"pair {n}/{args.pairs}: kadrix, {per_run} item changes")
                 pair["gaps_kadrix"] = [g for g in runs.program_gaps(s, media["items"], per_run, timing) if g]
                 progress(f"pair {n}/{args.pairs}: mpv, {per_run} item changes")
@@ -105,6 +106,8 @@ def main():
                 results["pairs"].append(pair)
                 progress(f"pair {n}: cpu {pair['kadrix']['cpu_per_s']:.3f} vs {pair['mpv_null']['cpu_per_s']:.3f}")
 
+            progress("fidelity: the pictures as shipped against full decoding, at 309x229")
+            results["fidelity"] = fidelity.shipped(kadrix, media["fidelity"], work)
             progress(f"kadrix switched off, idle for {args.idle_seconds:.0f} s")
             results["idle"] = runs.program_idle(s, media["clip"], 5.0, args.idle_seconds, timing)
             bench_env = dict(s.env, XDG_CONFIG_HOME=os.path.join(work, "config"))
@@ -129,6 +132,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     results["minutes"] = (time.monotonic() - started) / 60
+    results["load_end"] = os.getloadavg()
     text = report.markdown(results, kadrix)
     with open(args.out, "w") as f:
         f.write(text)

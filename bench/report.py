@@ -6,6 +6,8 @@ import platform
 import subprocess
 import time
 
+import clips
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -111,6 +113,9 @@ def markdown(results, binary):
             f"| CPU | {m['cpu']} |", f"| cores | {m['cores']} |", f"| RAM | {m['ram']} |",
             f"| system | {m['debian']} |", f"| mpv | {m['mpv']} (libmpv {m['libmpv']}) |",
             f"| Qt | {m['qt']} |", f"| ffmpeg | {m['ffmpeg']} |",
+            "| load average (1, 5, 15 min) at the start / the end | "
+            + " / ".join(", ".join(f"{v:.1f}" for v in results.get(k, ())) for k in ("load_start", "load_end"))
+            + " (others' builds and tests share the machine) |",
             "| sound | no sound device: the program falls back to a silent output that still decodes the sound; "
             "mpv runs with `--ao=null` (the same work) and with its default, which finds no device and "
             "drops the sound track |", ""]
@@ -122,15 +127,15 @@ def markdown(results, binary):
             "| --- | --- | --- | --- | --- | --- | --- |"]
     out.append(f"| playback CPU, user+sys s per media s (720p25 H.264+AAC, 20 s) | {fmt(median(k('cpu_per_s')), 3)} "
                f"| {fmt(median(mn('cpu_per_s')), 3)} | {fmt(median(md('cpu_per_s')), 3)} "
-               f"| {fmt(cpu_ratio, 2)}× (vs default {fmt(cpu_ratio_default, 2)}×) | ≤ 1.0× mpv "
-               f"| {verdict(cpu_ratio is not None and cpu_ratio <= 1.0)} |")
+               f"| {fmt(cpu_ratio, 2)}× (vs default {fmt(cpu_ratio_default, 2)}×) | ≤ 0.85× mpv "
+               f"| {verdict(cpu_ratio is not None and cpu_ratio <= 0.85)} |")
     out.append(f"| … against the decode floor `ffmpeg -i clip -f null -` ({fmt(median(floor), 3)}) "
                f"| {fmt(floor_ratio, 2)}× | {fmt(mpv_floor_ratio, 2)}× | | | stated | |")
     out.append(f"| frames dropped in the 20 s, all {n} runs | {sum(k('dropped'))} | {sum(mn('dropped'))} "
                f"| {sum(md('dropped'))} | | 0 | {verdict(sum(k('dropped')) == 0)} |")
     out.append(f"| peak RSS, MiB | {fmt(median(k('maxrss_mib')), 1)} | {fmt(median(mn('maxrss_mib')), 1)} "
-               f"| {fmt(median(md('maxrss_mib')), 1)} | {fmt(rss_diff, 1, ' MiB')} more | ≤ mpv + 40 MiB "
-               f"| {verdict(rss_diff is not None and rss_diff <= 40)} |")
+               f"| {fmt(median(md('maxrss_mib')), 1)} | {fmt(rss_diff, 1, ' MiB')} more | ≤ mpv + 15 MiB "
+               f"| {verdict(rss_diff is not None and rss_diff <= 15)} |")
     out.append(f"| start: exec → main window shown, ms | {fmt(median(window))} (max {fmt(max(window))}) | | | "
                f"| ≤ 400 ms | {verdict(max(window) <= 400)} |")
     out.append(f"| start: exec → first frame, ms (kadrix less its 2000 ms warm-up) | {fmt(median(k('first_ms')))} "
@@ -153,7 +158,9 @@ def markdown(results, binary):
                    f"| {verdict(p99 <= 50)} |")
     out.append(f"| … the dialog then shown with its list, ms, p50 | {fmt(lists['lists.dialogShown.p50'] / 1000, 1)} "
                "| | | | – | |")
+    out += fidelity_row(results.get("fidelity"))
     out += soak_row(results.get("soak"), results.get("soak_failed")) + [""]
+    out += two_cores(pairs, results.get("two_cores", "0,1"))
 
     out += ["## Pair by pair", "",
             "| pair | CPU kadrix | CPU mpv null | ratio | CPU mpv default | floor | RSS kadrix | RSS mpv null "
@@ -193,3 +200,35 @@ def soak_row(samples, failed=None):
     return [f"| RSS over {last[0]:,} item changes of tiny clips, MiB at each 1,000 | {trail} | | | "
             f"| flat within 10 % after the first 1,000 ({100 * worst:.1f} %, {last[2] / 60:.0f} min) "
             f"| {verdict(worst <= 0.10)} |"]
+
+
+def fidelity_row(clips):
+    if not clips:
+        return []
+    low = min(v[0] for v in clips.values())
+    each = ", ".join(f"{name} {v[0]:.4f}" for name, v in clips.items())
+    return [f"| SSIM at 309×229, the pictures as shipped against full decoding, min over 250 frames (one GOP) "
+            f"| {low:.4f} ({each}) | | | | ≥ 0.99 on every clip | {verdict(low >= 0.99)} |"]
+
+
+def two_cores(pairs, cores):
+    """The 1080p60 and portrait clips with the program and mpv pinned to two CPUs."""
+    out = ["## On two cores", "",
+           f"The program and mpv `--ao=null` each pinned to CPUs {cores} (`taskset -c {cores}`), 20 s from the first "
+           "frame; the display server is not pinned. Medians over the pairs; dropped frames added up over all runs.",
+           "", "| clip | CPU kadrix | CPU mpv | ratio | dropped kadrix | dropped mpv | new frames painted, kadrix "
+           "| peak RSS kadrix / mpv, MiB | goal | met |", "| --- " * 10 + "|"]
+    for key, what in clips.TWO_CORE_CLIPS:
+        k = [p[f"{key}_kadrix"] for p in pairs if f"{key}_kadrix" in p]
+        m = [p[f"{key}_mpv"] for p in pairs if f"{key}_mpv" in p]
+        if not k:
+            continue
+        dropped = sum(r["dropped"] for r in k)
+        ratios = [a["cpu_per_s"] / b["cpu_per_s"] for a, b in zip(k, m) if b["cpu_per_s"]]
+        out.append(f"| {what} | {fmt(median([r['cpu_per_s'] for r in k]), 3)} "
+                   f"| {fmt(median([r['cpu_per_s'] for r in m]), 3)} | {fmt(median(ratios), 2)}× | {dropped} "
+                   f"| {sum(r['dropped'] for r in m)} | {', '.join(str(r['painted']) for r in k)} "
+                   f"| {fmt(median([r['maxrss_mib'] for r in k]), 1)} / {fmt(median([r['maxrss_mib'] for r in m]), 1)} "
+                   f"| 0 dropped "
+                   f"| {verdict(dropped == 0)} |")
+    return out + [""]

@@ -19,6 +19,11 @@ MPV_BASE = ["mpv", "--no-config", "--vo=x11", "--geometry=309x229"]
 MPV_STATS_ORIGIN_US = 10_000_000
 
 
+def pinned(cores, cmd):
+    """cmd run on the given CPUs only ("0,1"), as on a machine with that many cores."""
+    return (["taskset", "-c", cores] if cores else []) + list(cmd)
+
+
 def reset_store(s, **values):
     for suffix in ("", "-wal", "-shm"):
         try:
@@ -56,10 +61,10 @@ def increments(samples, start, end):
     return total
 
 
-def program_playback(s, clip, seconds, time_file):
+def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
     reset_store(s, AutoPlay=1)
     s.write_playlist([clip])
-    run = Run([s.exe], program_env(s.env), s.tmp, time_file)
+    run = Run(pinned(pin, [s.exe]), dict(program_env(s.env), **(extra_env or {})), s.tmp, time_file)
     try:
         _, window_line, _ = run.wait_line(r" kadrix\.startup main window shown$", 30)
         _, first_line, _ = run.wait_line(PAINTED, 30)
@@ -96,13 +101,13 @@ def program_playback(s, clip, seconds, time_file):
     }
 
 
-def mpv_playback(s, clip, seconds, time_file, ao_null):
+def mpv_playback(s, clip, seconds, time_file, ao_null, pin=None):
     sock = os.path.join(s.tmp, "mpv.sock")
     if os.path.exists(sock):
         os.remove(sock)
     cmd = MPV_BASE + (["--ao=null"] if ao_null else []) + [
         "--loop-playlist=inf", f"--input-ipc-server={sock}", "--msg-level=all=warn,cplayer=v", clip]
-    run = Run(cmd, s.env, s.tmp, time_file)
+    run = Run(pinned(pin, cmd), s.env, s.tmp, time_file)
     counters = ("frame-drop-count", "decoder-frame-drop-count")
     try:
         ipc = MpvIpc(sock)

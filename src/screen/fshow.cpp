@@ -9,6 +9,7 @@
 #include "playlist/numbertext.h"
 #include "playlist/settingsstore.h"
 #include "screen/nosignal.h"
+#include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
 
 #include <QCloseEvent>
@@ -47,7 +48,7 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.
     setFocusPolicy(Qt::StrongFocus);
 
-    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>();
+    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
     QWidget *area = m_player->area();
     area->setParent(this);
     twips::place(area, 600, 750, 4635, 3435);

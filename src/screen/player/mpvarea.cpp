@@ -6,6 +6,7 @@
 // up after 200 ms and the new item starts late. The GUI thread only paints finished frames.
 #include "screen/player/mpvarea.h"
 
+#include "screen/player/benchhooks.h"
 #include "screen/player/playerlog.h"
 
 #include <QMetaObject>
@@ -167,7 +168,7 @@ void MpvArea::renderOnce(bool asked)
         return;
     }
 
-    const char *kind = lcPlayer().isDebugEnabled() ? nextFrameKind() : "frame";
+    const char *kind = lcPlayer().isDebugEnabled() || bench::dumpingFrames() ? nextFrameKind() : "frame";
     int pixels[2] = {size.width(), size.height()};
     std::size_t stride = std::size_t(m_back.image.bytesPerLine());
     mpv_render_param params[] = {
@@ -180,6 +181,7 @@ void MpvArea::renderOnce(bool asked)
     };
     if (mpv_render_context_render(m_render, params) < 0)
         return;
+    bench::dumpFrame(kind, m_back.image);
     const char *lost = nullptr;
     {
         // The GUI may have let the picture go or resized the area meanwhile; the frame is

@@ -72,6 +72,19 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // scale, so bilinear (a triangle filter) still averages every source pixel and shows no
     // aliasing, at a third of the work of its default lanczos.
     {"zimg-scaler", "bilinear"},
+    // What the small picture cannot show need not be computed; bench/README.md has the
+    // measurements (fidelity at 309 x 229 and CPU against mpv) behind each of these.
+    // The random dither of the scaler's last step is noise below what 8 bits show here.
+    {"zimg-dither", "no"},
+    // One thread scales a picture this small faster than a pool handing slices around.
+    {"zimg-threads", "1"},
+    // Deblocking skipped only on frames no other frame predicts from, so nothing drifts.
+    {"vd-lavc-skiploopfilter", "nonref"},
+    {"vd-lavc-fast", "yes"},
+    // One decoding thread. Frame threads each hold a decoder context and frames of their own
+    // (about 45 MiB on 16 cores at 720p), and their hand-offs, like HEVC's row-by-row slice
+    // threads, cost more CPU than they save; one core decodes 1080p60 several times over.
+    {"vd-lavc-threads", "1"},
     // The renderer is never handed a rotation; the player turns the picture in the video chain.
     {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},

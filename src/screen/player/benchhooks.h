@@ -1,0 +1,23 @@
+// Hooks that only a benchmark build has (configured with -DKADRIX_BENCH_HOOKS=ON, as bench/run
+// builds it): extra mpv options from KADRIX_BENCH_MPV_OPTIONS ("name=value name=value"), to try
+// decoder and scaler settings without a rebuild, and every new picture the render thread
+// finishes appended, raw, to the file KADRIX_BENCH_FRAMES names, so its fidelity can be
+// measured. In any other build both are empty inline functions and the variables mean nothing.
+#pragma once
+
+#include "screen/player/mpvplayer.h"
+
+class QImage;
+
+namespace bench {
+#ifdef KADRIX_BENCH_HOOKS
+MpvPlayer::Options extraMpvOptions();
+bool dumpingFrames();
+// kind is the area's name for the picture; only "frame", a new one, is written.
+void dumpFrame(const char *kind, const QImage &image);
+#else
+inline MpvPlayer::Options extraMpvOptions() { return {}; }
+inline bool dumpingFrames() { return false; }
+inline void dumpFrame(const char *, const QImage &) {}
+#endif
+}

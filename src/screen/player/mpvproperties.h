@@ -81,10 +81,11 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // Deblocking skipped only on frames no other frame predicts from, so nothing drifts.
     {"vd-lavc-skiploopfilter", "nonref"},
     {"vd-lavc-fast", "yes"},
-    // One decoding thread. Frame threads each hold a decoder context and frames of their own
-    // (about 45 MiB on 16 cores at 720p), and their hand-offs, like HEVC's row-by-row slice
-    // threads, cost more CPU than they save; one core decodes 1080p60 several times over.
-    {"vd-lavc-threads", "1"},
+    // Two decoding threads, not one per core. Each frame thread holds a decoder context and
+    // frames of its own (about 45 MiB for mpv's 16 on a 15-core machine at 720p), and past a
+    // few their hand-offs buy nothing at 720p; but one thread alone cannot keep up with a 4K60
+    // HEVC phone clip (it dropped 114 frames in 12 s here, two dropped none).
+    {"vd-lavc-threads", "2"},
     // The renderer is never handed a rotation; the player turns the picture in the video chain.
     {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},

@@ -37,8 +37,9 @@ void report(const char *name, std::vector<double> micros)
     double sum = 0;
     for (double v : micros)
         sum += v;
-    std::printf("%s.n %zu\n%s.p50 %.1f\n%s.p99 %.1f\n%s.max %.1f\n%s.mean %.1f\n", name, micros.size(),
-                name, rank(0.50), name, rank(0.99), name, micros.back(), name, sum / double(micros.size()));
+    std::printf("%s.n %zu\n%s.p50 %.1f\n%s.p99 %.1f\n%s.max %.1f\n%s.mean %.1f\n", name,
+                micros.size(), name, rank(0.50), name, rank(0.99), name, micros.back(), name,
+                sum / double(micros.size()));
 }
 
 // Both keys get a new text at every tick, as while a clip plays across an item's end, and the
@@ -48,7 +49,8 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
 {
     SettingsStore store(folder + QStringLiteral("/settings.sqlite3"));
     // The first write opens the database and makes its table; the program pays that once.
-    store.write(storekeys::application, storekeys::section, storekeys::lastIndex, QStringLiteral("0"));
+    store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
+                QStringLiteral("0"));
     std::vector<double> micros;
     micros.reserve(std::size_t(ticks));
     int failures = 0;
@@ -58,8 +60,10 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
         const QString position = numbertext::fromDouble(tick * 0.1 + 0.04);
         QElapsedTimer timer;
         timer.start();
-        failures += !store.write(storekeys::application, storekeys::section, storekeys::lastIndex, index);
-        failures += !store.write(storekeys::application, storekeys::section, storekeys::lastPos, position);
+        failures +=
+            !store.write(storekeys::application, storekeys::section, storekeys::lastIndex, index);
+        failures +=
+            !store.write(storekeys::application, storekeys::section, storekeys::lastPos, position);
         micros.push_back(double(timer.nsecsElapsed()) / 1000.0);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(intervalMs) * (tick + 1));
     }
@@ -73,7 +77,8 @@ QStringList manyEntries(int count)
     QStringList entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i)
-        entries << QStringLiteral("/home/乘客/影片/公車電視/第%1集 晚間新聞與天氣.mp4").arg(i + 1, 5, 10, QLatin1Char('0'));
+        entries << QStringLiteral("/home/乘客/影片/公車電視/第%1集 晚間新聞與天氣.mp4")
+                       .arg(i + 1, 5, 10, QLatin1Char('0'));
     return entries;
 }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     QLocale::setDefault(data[0] & 1 ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     const std::optional<double> number = numbertext::toDouble(text);
     const std::optional<qint16> whole = numbertext::toInt16(text);

@@ -35,8 +35,10 @@ const std::string &sandbox()
         write("/a", "media");
         write("/c", "ffconcat version 1.0\nfile f\n");
         if (::mkfifo((dir + "/f").c_str(), 0600) != 0 || ::mkdir((dir + "/d").c_str(), 0700) != 0
-            || ::symlink("f", (dir + "/lf").c_str()) != 0 || ::symlink("/dev/zero", (dir + "/lz").c_str()) != 0
-            || ::symlink("a", (dir + "/la").c_str()) != 0 || ::symlink("c", (dir + "/lc").c_str()) != 0)
+            || ::symlink("f", (dir + "/lf").c_str()) != 0
+            || ::symlink("/dev/zero", (dir + "/lz").c_str()) != 0
+            || ::symlink("a", (dir + "/la").c_str()) != 0
+            || ::symlink("c", (dir + "/lc").c_str()) != 0)
             std::abort();
         return dir;
     }();
@@ -57,7 +59,8 @@ void check(const QString &entry)
     {
         const PlayableFile file = PlayableFile::open(entry);
         if (file.isOpen()) {
-            struct stat status{};
+            struct stat status
+            {};
             if (!file.path().startsWith(QLatin1Char('/'))
                 || ::stat(file.engineName().constData(), &status) != 0 || !S_ISREG(status.st_mode))
                 std::abort();
@@ -66,7 +69,8 @@ void check(const QString &entry)
             const ssize_t got = fd < 0 ? -1 : ::read(fd, head, sizeof head);
             if (fd >= 0)
                 ::close(fd);
-            if (got == ssize_t(sizeof head) && std::memcmp(head, "ffconcat version", sizeof head) == 0)
+            if (got == ssize_t(sizeof head)
+                && std::memcmp(head, "ffconcat version", sizeof head) == 0)
                 std::abort();
         } else if (lowestFreeDescriptor() != freeBefore) {
             std::abort();

@@ -96,7 +96,8 @@ int main(int argc, char *argv[])
     // A set that was taken for hung and came back must not remove the lock of the set that
     // took its place.
     qint64 holder = 0;
-    if (lock && lock->getLockInfo(&holder, nullptr, nullptr) && holder != QCoreApplication::applicationPid())
+    if (lock && lock->getLockInfo(&holder, nullptr, nullptr)
+        && holder != QCoreApplication::applicationPid())
         (void)lock.release();
     return code;
 }

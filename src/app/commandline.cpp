@@ -16,9 +16,20 @@ namespace {
 // values count as files.
 void addQtOptions(QCommandLineParser &parser)
 {
-    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
-                                     "geometry", "title", "name", "style", "stylesheet", "session",
+    const char *const withValue[] = {"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "qwindowicon",
+                                     "qwindowtitle",
+                                     "display",
+                                     "geometry",
+                                     "title",
+                                     "name",
+                                     "style",
+                                     "stylesheet",
+                                     "session",
                                      "qmljsdebugger"};
     const char *const flags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
     for (const char *name : withValue) {
@@ -43,7 +54,8 @@ QString lineFor(const QString &argument, const QString &currentFolder)
     if (url.match(argument).hasMatch())
         return QString::fromUtf8(QUrl(argument).toEncoded());
     return QString::fromUtf8(
-        QUrl::fromLocalFile(QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument))).toEncoded());
+        QUrl::fromLocalFile(QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument)))
+            .toEncoded());
 }
 
 QStringList filesOffered(const QStringList &arguments, const QString &currentFolder)
@@ -56,7 +68,8 @@ QStringList filesOffered(const QStringList &arguments, const QString &currentFol
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("檔案"), QStringLiteral("要加入播放清單的媒體檔案。"),
+    parser.addPositionalArgument(QStringLiteral("檔案"),
+                                 QStringLiteral("要加入播放清單的媒體檔案。"),
                                  QStringLiteral("[檔案…]"));
     addQtOptions(parser);
     parser.process(arguments);

@@ -7,7 +7,8 @@
 namespace docking {
 
 // What one tick reads, in twips as single precision.
-struct Geometry {
+struct Geometry
+{
     float menuLeft = 0, menuTop = 0, menuHeight = 0;
     bool menuMinimised = false;
     float controlLeft = 0, controlTop = 0, controlWidth = 0;
@@ -21,7 +22,8 @@ struct Geometry {
 };
 
 // What the tick writes: a position only where it differs, exactly compared.
-struct Moves {
+struct Moves
+{
     std::optional<float> controlLeft, controlTop, showLeft, showTop;
     bool hideBoth = false;
     // Shown means mapped and not iconified: a minimised satellite is restored.
@@ -32,7 +34,8 @@ struct Moves {
 Moves plan(const Geometry &g);
 
 // A rectangle in twips: an outer frame, or a screen's area.
-struct Area {
+struct Area
+{
     float left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -40,7 +43,8 @@ struct Area {
 Area setArea(const Geometry &g, float menuWidth, float controlHeight, float showWidth,
              float showHeight);
 
-struct Place {
+struct Place
+{
     float left = 0, top = 0;
     bool operator==(const Place &) const = default;
 };

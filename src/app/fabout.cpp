@@ -31,8 +31,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, float left
 }
 
 // The three labels over the picture that nothing ever fills: they must let it show through.
-QLabel *overlay(QWidget *parent, const char *name, qreal points, float left, float top,
-                float width, float height)
+QLabel *overlay(QWidget *parent, const char *name, qreal points, float left, float top, float width,
+                float height)
 {
     QLabel *l = label(parent, name, QString(), left, top, width, height);
     l->setAutoFillBackground(false);

@@ -33,7 +33,7 @@ void showRestored(QWidget &w)
 
 // Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
-}
+} // namespace
 
 fMenu::fMenu(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -111,8 +111,8 @@ void fMenu::fitToFrame()
             setFixedHeight(client);
     }
     if (m_width > 0) {
-        const int client = std::max(0, twips::toPixels(m_width)
-                                           - (frameGeometry().width() - width()));
+        const int client =
+            std::max(0, twips::toPixels(m_width) - (frameGeometry().width() - width()));
         if (width() != client || minimumWidth() != client || maximumWidth() != client)
             setFixedWidth(client);
     }
@@ -220,9 +220,9 @@ void fMenu::fitSetOnScreen()
     g.menuTop = twips::top(this);
     g.menuHeight = twips::height(this);
     g.controlWidth = twips::width(&control);
-    const docking::Area set = docking::setArea(g, twips::width(this), twips::height(&control),
-                                               twips::width(&screenWindow),
-                                               twips::height(&screenWindow));
+    const docking::Area set =
+        docking::setArea(g, twips::width(this), twips::height(&control),
+                         twips::width(&screenWindow), twips::height(&screenWindow));
     if (const auto place = docking::fitOnScreen(set, area)) {
         qCDebug(lcStartup) << "set moved onto the screen by" << (place->left - set.left) / 15
                            << (place->top - set.top) / 15 << "pixels";

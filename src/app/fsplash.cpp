@@ -32,8 +32,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, Qt::Alignm
 
 } // namespace
 
-fSplash::fSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("載入中..."));
     twips::setFixedSize(this, 5985, 3630);
@@ -45,8 +44,8 @@ fSplash::fSplash(QWidget *parent)
     setCursor(Qt::WaitCursor);
     picture = program::picture(QStringLiteral("splash.png"));
 
-    lLoading = label(this, "lLoading", QStringLiteral("載入中... 請稍候..."), Qt::AlignHCenter,
-                     600, 3075, 4965, 165);
+    lLoading = label(this, "lLoading", QStringLiteral("載入中... 請稍候..."), Qt::AlignHCenter, 600,
+                     3075, 4965, 165);
     lCopyright = label(this, "lCopyright", copyright(), Qt::AlignLeft, 600, 3300, 4890, 240);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);

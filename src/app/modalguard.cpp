@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
-ModalGuard::ModalGuard(QObject *parent) : QObject(parent) {}
+ModalGuard::ModalGuard(QObject *parent) : QObject(parent)
+{}
 
 void ModalGuard::install()
 {

@@ -46,10 +46,10 @@ bool handOver(const QString &socketPath, const QStringList &lines, const QDeadli
 
 Names namesFor(uint uid, const QString &settingsFolder, const QString &runtimeFolder)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(QDir::cleanPath(settingsFolder).toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
+    const QByteArray digest = QCryptographicHash::hash(QDir::cleanPath(settingsFolder).toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16);
     const QString base = QStringLiteral("%1/kadrix-%2-%3")
                              .arg(QDir::cleanPath(runtimeFolder))
                              .arg(uid)

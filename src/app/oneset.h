@@ -27,8 +27,9 @@ Names names();
 
 struct Claim
 {
-    bool handedOver = false;          // the running set took the lines: end with 0
-    std::unique_ptr<QLockFile> lock;  // held while this process is the set; null if no lock could be made
+    bool handedOver = false; // the running set took the lines: end with 0
+    std::unique_ptr<QLockFile>
+        lock; // held while this process is the set; null if no lock could be made
 };
 // Needs an application object but no display, and writes nothing but the lock. A lock held by
 // a process that is gone is taken over at once (QLockFile sees the process is not running); a

@@ -34,7 +34,8 @@ QList<QByteArray> arguments(int argc, char *argv[])
     }
     const Choice choice = choose(session);
     if (choice.forceX)
-        args << "-platform" << "xcb;wayland";
+        args << "-platform"
+             << "xcb;wayland";
     if (choice.cannotDock)
         std::fputs("kadrix: this is a Wayland session without an X server (Xwayland); the panel "
                    "and the screen cannot be docked under the main window there.\n",

@@ -9,16 +9,18 @@
 namespace platform {
 
 // What the choice reads from the environment and the command line.
-struct Session {
+struct Session
+{
     QByteArray waylandDisplay; // WAYLAND_DISPLAY
     QByteArray xDisplay;       // DISPLAY
     // The user's own choice: -platform on the command line, else QT_QPA_PLATFORM.
     QByteArray userPlatform;
 };
 
-struct Choice {
-    bool forceX = false;        // run on the X plugin (xcb) instead of Qt's default
-    bool cannotDock = false;    // the windows end up on Wayland, where they cannot be placed
+struct Choice
+{
+    bool forceX = false;     // run on the X plugin (xcb) instead of Qt's default
+    bool cannotDock = false; // the windows end up on Wayland, where they cannot be placed
 };
 
 Choice choose(const Session &session);

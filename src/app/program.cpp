@@ -104,9 +104,9 @@ void setUpFonts()
 {
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
-    QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK TC"),
-                                QStringLiteral("Noto Sans CJK TC")});
+    QFont::insertSubstitutions(QStringLiteral("新細明體"), {QStringLiteral("AR PL UMing TW"),
+                                                            QStringLiteral("Noto Serif CJK TC"),
+                                                            QStringLiteral("Noto Sans CJK TC")});
     QFont font(QStringLiteral("新細明體"));
     font.setPointSizeF(9);
     QApplication::setFont(font);

@@ -64,10 +64,12 @@ bool install(const QString &path)
     if (s_fd >= 0)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qWarning("kadrix: %s cannot be opened; an item that crashes the program is not passed over "
-                 "at the next start.", qPrintable(path));
+                 "at the next start.",
+                 qPrintable(path));
         return false;
     }
     s_fd = fd;
@@ -75,7 +77,8 @@ bool install(const QString &path)
     stack.ss_sp = s_altStack;
     stack.ss_size = sizeof s_altStack;
     ::sigaltstack(&stack, nullptr);
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = &onFatalSignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -96,7 +99,8 @@ std::optional<int> take()
     char text[16] = {};
     const ssize_t got = ::pread(s_fd, text, sizeof text - 1, 0);
     if (got > 0 && ::ftruncate(s_fd, 0) != 0)
-        qWarning("kadrix: the mark of the item that ended the last run abnormally cannot be cleared.");
+        qWarning(
+            "kadrix: the mark of the item that ended the last run abnormally cannot be cleared.");
     if (got <= 0)
         return std::nullopt;
     bool ok = false;

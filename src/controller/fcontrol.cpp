@@ -110,14 +110,18 @@ void fControl::Load()
     if (const auto index = numbertext::toInt16(
             store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
         NowIndex = *index;
-    const std::optional<int> passedOver = crashmark::resumeAfter(crashmark::take(), NowIndex, lstFile.count());
+    const std::optional<int> passedOver =
+        crashmark::resumeAfter(crashmark::take(), NowIndex, lstFile.count());
     if (passedOver) {
-        qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.", int(NowIndex));
+        qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.",
+                 int(NowIndex));
         NowIndex = static_cast<qint16>(*passedOver);
         // Stored at once: should the next item end the run too before the position watch has
         // stored it, the next start passes over that one in turn.
-        store.write(storekeys::application, storekeys::section, storekeys::lastIndex, numbertext::fromWhole(NowIndex));
-        store.write(storekeys::application, storekeys::section, storekeys::lastPos, numbertext::fromDouble(0.0));
+        store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
+                    numbertext::fromWhole(NowIndex));
+        store.write(storekeys::application, storekeys::section, storekeys::lastPos,
+                    numbertext::fromDouble(0.0));
     }
     crashmark::setItem(NowIndex);
     setSwitch(false);

@@ -35,4 +35,3 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
-

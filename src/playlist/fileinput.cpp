@@ -45,10 +45,11 @@ QStringList pastedFiles(const QMimeData *data)
 
 QStringList chooserFilters()
 {
-    return {QStringLiteral("媒體檔案 (*.mp4 *.m4v *.mkv *.webm *.avi *.mov *.wmv *.asf *.mpg *.mpeg "
-                           "*.vob *.ts *.m2ts *.flv *.3gp *.ogv *.mp3 *.m4a *.aac *.ogg *.oga "
-                           "*.opus *.flac *.wav *.wma)"),
-            QStringLiteral("所有檔案 (*)")};
+    return {
+        QStringLiteral("媒體檔案 (*.mp4 *.m4v *.mkv *.webm *.avi *.mov *.wmv *.asf *.mpg *.mpeg "
+                       "*.vob *.ts *.m2ts *.flv *.3gp *.ogv *.mp3 *.m4a *.aac *.ogg *.oga "
+                       "*.opus *.flac *.wav *.wma)"),
+        QStringLiteral("所有檔案 (*)")};
 }
 
 QString chooserFolder(const QStringList &entries)
@@ -60,7 +61,8 @@ QString chooserFolder(const QStringList &entries)
 QString Sorted::leftOutText() const
 {
     constexpr qsizetype named = 10;
-    QString text = QStringLiteral("下列 %1 項不是本機上的一般檔案，沒有加入清單：\n\n").arg(leftOut.size());
+    QString text =
+        QStringLiteral("下列 %1 項不是本機上的一般檔案，沒有加入清單：\n\n").arg(leftOut.size());
     text += leftOut.first(std::min(named, leftOut.size())).join(QLatin1Char('\n'));
     if (leftOut.size() > named)
         text += QStringLiteral("\n……");

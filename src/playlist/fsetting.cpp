@@ -124,7 +124,8 @@ fSetting::fSetting(QWidget *parent)
     lblEmpty->move(4, 4);
     lblEmpty->hide();
 
-    Label1 = new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
+    Label1 =
+        new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
@@ -170,7 +171,8 @@ fSetting::fSetting(QWidget *parent)
     connect(lstFile->model(), &QAbstractItemModel::rowsInserted, lblEmpty, &QWidget::hide);
     // Grayed only ever comes from the store; once the user clicks, the box is a plain
     // checked-or-unchecked one again, so the user never chooses a value the store does not keep.
-    connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay, [this] { chkAutoPlay->setTristate(false); });
+    connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay,
+            [this] { chkAutoPlay->setTristate(false); });
 }
 
 // The list is read even when the stored flag is no value the box knows: the box then stays
@@ -390,8 +392,8 @@ void fSetting::cmdOK_Click()
         return;
     }
     // A grayed box came from the store and was left alone; it does not ask for auto-play.
-    const QString autoPlay = chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1")
-                                                                      : QStringLiteral("0");
+    const QString autoPlay =
+        chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
     // Another program may hold the store just now; the choice is then written once it is free.
     if (!SettingsStore::instance().writeOrKeep(storekeys::application, storekeys::section,
                                                storekeys::autoPlay, autoPlay))
@@ -424,8 +426,8 @@ void fSetting::cmdCancel_Click()
 void fSetting::showEvent(QShowEvent *event)
 {
     QWindow *window = windowHandle();
-    if (QWidget *opener = QApplication::activeWindow(); window && opener && opener != this
-        && !window->transientParent())
+    if (QWidget *opener = QApplication::activeWindow();
+        window && opener && opener != this && !window->transientParent())
         window->setTransientParent(opener->windowHandle());
     QWidget::showEvent(event);
 }

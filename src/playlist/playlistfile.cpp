@@ -45,8 +45,8 @@ public:
 private:
     // A byte-order mark is text like any other here: only the header, which is passed over,
     // may begin with one. Stateless, so that a character cut off at the line's end is an error.
-    QStringDecoder m_utf8{QStringDecoder::Utf8,
-                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                    | QStringDecoder::Flag::ConvertInitialBom};
     QStringDecoder m_big5;
 };
 
@@ -99,12 +99,12 @@ QString usualPath()
     place.exeDir = QCoreApplication::applicationDirPath();
     place.exeDirWritable = ::access(QFile::encodeName(place.exeDir).constData(), W_OK) == 0;
     const QString installed = QStringLiteral(KADRIX_INSTALLED_BINDIR);
-    place.exeDirInstalled = !installed.isEmpty()
-                            && QFileInfo(installed).canonicalFilePath()
-                                   == QFileInfo(place.exeDir).canonicalFilePath();
+    place.exeDirInstalled =
+        !installed.isEmpty()
+        && QFileInfo(installed).canonicalFilePath() == QFileInfo(place.exeDir).canonicalFilePath();
     const QString beside = place.exeDir + QStringLiteral("/playlist.hpl");
-    place.besideReadable = QFileInfo(beside).isFile()
-                           && ::access(QFile::encodeName(beside).constData(), R_OK) == 0;
+    place.besideReadable =
+        QFileInfo(beside).isFile() && ::access(QFile::encodeName(beside).constData(), R_OK) == 0;
     place.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     place.home = QDir::homePath();
     const QString file = pathFor(place);

@@ -32,10 +32,10 @@ QString pathFor(const Place &place);
 void setPath(const QString &filePath);
 
 // Each line that is valid UTF-8 is read as UTF-8, any other as Big5 (code page 950), so a file
-// written on a Traditional Chinese Windows reads the same, and so does one that both wrote to. Lines end at CR, CR LF or LF.
-// The first line is the header and is passed over; reading stops at a line without "#", and
-// after the last entry a list can hold. *stopLine (when given) is the number, from 1, of the
-// line without "#" that ended the reading, or 0 when the list ended otherwise.
+// written on a Traditional Chinese Windows reads the same, and so does one that both wrote to.
+// Lines end at CR, CR LF or LF. The first line is the header and is passed over; reading stops at a
+// line without "#", and after the last entry a list can hold. *stopLine (when given) is the number,
+// from 1, of the line without "#" that ended the reading, or 0 when the list ended otherwise.
 QStringList parse(const QByteArray &bytes, int *stopLine = nullptr);
 // UTF-8 without byte-order mark, every line ending in CR LF.
 QByteArray format(const QStringList &entries);

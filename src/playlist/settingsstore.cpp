@@ -26,8 +26,8 @@ constexpr char schema[] =
 bool bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
-                             SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT)
+           == SQLITE_OK;
 }
 
 bool isCorrupt(int code)
@@ -64,7 +64,8 @@ QString SettingsStore::defaultPath()
     return config + QStringLiteral("/Quillmere/settings.sqlite3");
 }
 
-SettingsStore::SettingsStore(const QString &databasePath) : m_path(databasePath) {}
+SettingsStore::SettingsStore(const QString &databasePath) : m_path(databasePath)
+{}
 
 // The checkpointer goes first, so that the store's own connection is the last one and folds
 // the journal into the database as it closes.
@@ -93,7 +94,8 @@ void SettingsStore::moveAside(const char *reason, bool salvaged)
 {
     close();
     ++m_generation;
-    const QString aside = m_path + QStringLiteral(".unreadable-")
+    const QString aside =
+        m_path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::rename(m_path, aside)) {
         QFile::remove(m_path + QStringLiteral("-wal"));
@@ -122,14 +124,17 @@ void SettingsStore::remake()
     m_warned = false;
     if (!QFileInfo(m_path).isDir())
         qWarning("kadrix: the settings store %s was deleted or replaced while the program ran; "
-                 "it is made again there", qPrintable(m_path));
+                 "it is made again there",
+                 qPrintable(m_path));
 }
 
 // A later row of a key (a table without its primary key may hold several) wins.
 void SettingsStore::carry(const QList<storeshape::Row> &rows)
 {
     for (const storeshape::Row &row : rows) {
-        m_carried.removeIf([&](const storeshape::Row &old) { return sameKey(old, row.application, row.section, row.key); });
+        m_carried.removeIf([&](const storeshape::Row &old) {
+            return sameKey(old, row.application, row.section, row.key);
+        });
         m_carried.append(row);
     }
 }
@@ -168,7 +173,8 @@ bool SettingsStore::open()
     if (QFileInfo(m_path).isDir()) {
         if (!m_warned)
             qWarning("kadrix: the settings store %s is a folder, not a file; the settings are "
-                     "not kept while it is there", qPrintable(m_path));
+                     "not kept while it is there",
+                     qPrintable(m_path));
         m_warned = true;
         return false;
     }
@@ -176,8 +182,8 @@ bool SettingsStore::open()
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray otherShape;
-        const int rc = openWith(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                &otherShape);
+        const int rc = openWith(QFile::encodeName(m_path),
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &otherShape);
         if (rc == SQLITE_OK && !otherShape.isEmpty()) {
             if (attempt == 0) {
                 carry(storeshape::rowsOf(m_db));
@@ -202,7 +208,8 @@ bool SettingsStore::open()
             }
             break;
         }
-        const QByteArray message = m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray(sqlite3_errstr(rc));
+        const QByteArray message =
+            m_db ? QByteArray(sqlite3_errmsg(m_db)) : QByteArray(sqlite3_errstr(rc));
         if (isBusy(rc)) {
             close(); // another program has the store; the next call tries again
             m_busy = true;
@@ -222,7 +229,8 @@ bool SettingsStore::open()
     if (m_db) {
         if (!m_warned)
             qWarning("kadrix: the settings store %s can only be read; the place that is playing "
-                     "is not kept until it can be written again", qPrintable(m_path));
+                     "is not kept until it can be written again",
+                     qPrintable(m_path));
         m_warned = true;
         return true;
     }
@@ -290,8 +298,8 @@ bool SettingsStore::openForReading()
 
 // What the store cannot give while it is missing, a value carried from the one that was lost
 // or set aside still gives.
-QString SettingsStore::read(const QString &application, const QString &section,
-                            const QString &key, const QString &defaultText)
+QString SettingsStore::read(const QString &application, const QString &section, const QString &key,
+                            const QString &defaultText)
 {
     QString result = defaultText;
     for (const storeshape::Row &row : std::as_const(m_carried)) {
@@ -319,12 +327,13 @@ QString SettingsStore::read(const QString &application, const QString &section,
     return result;
 }
 
-bool SettingsStore::write(const QString &application, const QString &section,
-                          const QString &key, const QString &text)
+bool SettingsStore::write(const QString &application, const QString &section, const QString &key,
+                          const QString &text)
 {
     const bool written = writeNow(application, section, key, text);
     if (written)
-        m_kept.removeIf([&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
+        m_kept.removeIf(
+            [&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
     return written;
 }
 
@@ -333,7 +342,8 @@ bool SettingsStore::writeOrKeep(const QString &application, const QString &secti
 {
     if (write(application, section, key, text))
         return true;
-    m_kept.removeIf([&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
+    m_kept.removeIf(
+        [&](const storeshape::Row &row) { return sameKey(row, application, section, key); });
     m_kept.append({application, section, key, text});
     return false;
 }
@@ -362,8 +372,10 @@ quint64 SettingsStore::generation()
 // what was written through this one, so it counts like a store made anew.
 void SettingsStore::noteOthersWrites()
 {
-    if (!m_dataVersion && sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
-                                             &m_dataVersion, nullptr) != SQLITE_OK)
+    if (!m_dataVersion
+        && sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                              &m_dataVersion, nullptr)
+               != SQLITE_OK)
         return;
     if (sqlite3_step(m_dataVersion) == SQLITE_ROW) {
         const qint64 version = sqlite3_column_int64(m_dataVersion, 0);
@@ -376,8 +388,8 @@ void SettingsStore::noteOthersWrites()
 
 // Another program holding the store (a backup, an sqlite3 shell left open) makes the write
 // fail at once instead of waiting for it: the position watch writes again at its next tick.
-bool SettingsStore::writeNow(const QString &application, const QString &section,
-                             const QString &key, const QString &text)
+bool SettingsStore::writeNow(const QString &application, const QString &section, const QString &key,
+                             const QString &text)
 {
     // A store that cannot be written is tried again once a second, not at every tick.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -406,8 +418,9 @@ bool SettingsStore::writeNow(const QString &application, const QString &section,
         const int primary = rc & 0xff;
         if (isCorrupt(rc)) {
             moveAside(sqlite3_errstr(rc));
-        } else if (primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN
-                   || primary == SQLITE_CONSTRAINT || primary == SQLITE_ERROR || primary == SQLITE_SCHEMA) {
+        } else if (primary == SQLITE_IOERR || primary == SQLITE_READONLY
+                   || primary == SQLITE_CANTOPEN || primary == SQLITE_CONSTRAINT
+                   || primary == SQLITE_ERROR || primary == SQLITE_SCHEMA) {
             // Reopen a second later, which may find the fault gone, or the table altered
             // meanwhile and so set it aside.
             close();

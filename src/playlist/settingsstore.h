@@ -59,7 +59,6 @@ private:
     bool writeNow(const QString &application, const QString &section, const QString &key,
                   const QString &text);
 
-
     QString m_path;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_select = nullptr;

@@ -12,7 +12,8 @@ constexpr const char *suffixes[] = {"", "-wal", "-shm"};
 
 Id idOf(const QByteArray &name)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(name.constData(), &st) == 0 ? Id{st.st_dev, st.st_ino} : Id{};
 }
 

@@ -18,12 +18,18 @@ constexpr char table[] = "settings";
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    Statement(sqlite3 *db, const char *sql)
+    {
+        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     bool ok() const { return m_rc == SQLITE_OK; }
-    void bind(int index, const char *text) { sqlite3_bind_text(m_statement, index, text, -1, SQLITE_STATIC); }
+    void bind(int index, const char *text)
+    {
+        sqlite3_bind_text(m_statement, index, text, -1, SQLITE_STATIC);
+    }
     int step() { return m_rc == SQLITE_OK ? sqlite3_step(m_statement) : m_rc; }
     int columns() const { return sqlite3_column_count(m_statement); }
     QString text(int column) const
@@ -31,7 +37,10 @@ public:
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
         return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
     }
-    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    bool isNull(int column) const
+    {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
 
 private:
     sqlite3_stmt *m_statement = nullptr;
@@ -67,7 +76,8 @@ Shape shapeOf(sqlite3 *db, QByteArray *why)
     }
     if (step != SQLITE_DONE)
         return Shape::Unknown;
-    const QSet<QString> expectedKey{QStringLiteral("application"), QStringLiteral("section"), QStringLiteral("key")};
+    const QSet<QString> expectedKey{QStringLiteral("application"), QStringLiteral("section"),
+                                    QStringLiteral("key")};
     if (columns != QSet<QString>(expectedKey).unite({QStringLiteral("value")})) {
         *why = "its settings table has other columns";
         return Shape::Other;
@@ -77,7 +87,9 @@ Shape shapeOf(sqlite3 *db, QByteArray *why)
         return Shape::Other;
     }
 
-    Statement triggers(db, "SELECT count(*) FROM sqlite_schema WHERE type='trigger' AND tbl_name=?1 COLLATE NOCASE");
+    Statement triggers(
+        db,
+        "SELECT count(*) FROM sqlite_schema WHERE type='trigger' AND tbl_name=?1 COLLATE NOCASE");
     triggers.bind(1, table);
     if (triggers.step() != SQLITE_ROW)
         return Shape::Unknown;
@@ -104,13 +116,14 @@ QList<Row> rowsOf(sqlite3 *db)
     const QStringList keys{storekeys::lastIndex, storekeys::lastPos, storekeys::autoPlay};
     Statement any(db, "SELECT * FROM settings");
     while (any.step() == SQLITE_ROW) {
-                const QString wanted[] = {storekeys::application, storekeys::section};
+        const QString wanted[] = {storekeys::application, storekeys::section};
         int found = 0;
         for (int column = 0; column + 1 < any.columns(); ++column) {
             const QString text = any.text(column);
             if ((column == 0 || found == 2) && keys.contains(text)) {
                 if (!any.isNull(column + 1))
-                    rows.append({storekeys::application, storekeys::section, text, any.text(column + 1)});
+                    rows.append(
+                        {storekeys::application, storekeys::section, text, any.text(column + 1)});
                 break;
             }
             if (found < 2 && text == wanted[found])

@@ -48,7 +48,8 @@ fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.
     setFocusPolicy(Qt::StrongFocus);
 
-    m_player = playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
+    m_player =
+        playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
     QWidget *area = m_player->area();
     area->setParent(this);
     twips::place(area, 600, 750, 4635, 3435);
@@ -136,8 +137,8 @@ void fShow::showNoSignal()
     if (m_player->hasFile())
         m_setWithoutFile = 0;
     const int count = registry::get<fControl>().lstFile.count();
-    const bool shown = picBlack->isHidden() && !m_player->hasFile()
-        && (count == 0 || m_setWithoutFile > count);
+    const bool shown =
+        picBlack->isHidden() && !m_player->hasFile() && (count == 0 || m_setWithoutFile > count);
     picNoSignal->setHint(count == 0);
     picNoSignal->setVisible(shown);
 }

@@ -58,8 +58,8 @@ inline bool sql(const char *statement)
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(SettingsStore::instance().path());
     bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK
-        && sqlite3_busy_timeout(db, 2000) == SQLITE_OK
-        && sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
+              && sqlite3_busy_timeout(db, 2000) == SQLITE_OK
+              && sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }

@@ -30,44 +30,57 @@ void remember(const QString &path)
     QMutexLocker locker(&cacheLock);
     madeFiles.insert(path);
 }
-}
+} // namespace
 
-QString TestMedia::clip(const QString &dir, double seconds, const QString &colour, bool withSound, QSize size)
+QString TestMedia::clip(const QString &dir, double seconds, const QString &colour, bool withSound,
+                        QSize size)
 {
     const QString geometry = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-    const QString picture = colour.isEmpty()
-        ? QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(geometry, number(seconds))
-        : QStringLiteral("color=c=%1:size=%2:rate=25:duration=%3").arg(colour, geometry, number(seconds));
-    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture};
+    const QString picture =
+        colour.isEmpty()
+            ? QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(geometry, number(seconds))
+            : QStringLiteral("color=c=%1:size=%2:rate=25:duration=%3")
+                  .arg(colour, geometry, number(seconds));
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          picture};
     if (withSound)
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(number(seconds));
-    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("veryfast")
-              << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+                  << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1")
+                         .arg(number(seconds));
+    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+              << QStringLiteral("veryfast") << QStringLiteral("-pix_fmt")
+              << QStringLiteral("yuv420p");
     if (withSound)
-        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k");
+        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+                  << QStringLiteral("128k");
     // The index at the front, so that a file cut short still opens.
     arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
-    const QString name = QStringLiteral("clip-%1-%2s-%3-%4.mp4")
-                             .arg(colour.isEmpty() ? QStringLiteral("testsrc") : colour, number(seconds), geometry,
-                                  withSound ? QStringLiteral("sound") : QStringLiteral("mute"));
+    const QString name =
+        QStringLiteral("clip-%1-%2s-%3-%4.mp4")
+            .arg(colour.isEmpty() ? QStringLiteral("testsrc") : colour, number(seconds), geometry,
+                 withSound ? QStringLiteral("sound") : QStringLiteral("mute"));
     return make(dir, name, arguments);
 }
 
 QString TestMedia::audioOnly(const QString &dir, double seconds)
 {
-    return make(dir, QStringLiteral("audio-%1s.m4a").arg(number(seconds)),
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(number(seconds)),
-                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k")});
+    return make(
+        dir, QStringLiteral("audio-%1s.m4a").arg(number(seconds)),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(number(seconds)),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+         QStringLiteral("128k")});
 }
 
 QString TestMedia::sine(const QString &dir, double seconds, int frequency)
 {
     return make(dir, QStringLiteral("sine-%1hz-%2s.wav").arg(frequency).arg(number(seconds)),
                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(frequency).arg(number(seconds)),
-                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+                 QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
+                     .arg(frequency)
+                     .arg(number(seconds)),
+                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-c:a"),
+                 QStringLiteral("pcm_s16le")});
 }
 
 QString TestMedia::broken(const QString &dir)
@@ -94,7 +107,8 @@ QString TestMedia::broken(const QString &dir)
 
 QString TestMedia::truncated(const QString &dir, double seconds)
 {
-    const QString path = QDir(dir).absoluteFilePath(QStringLiteral("truncated-%1s.mp4").arg(number(seconds)));
+    const QString path =
+        QDir(dir).absoluteFilePath(QStringLiteral("truncated-%1s.mp4").arg(number(seconds)));
     if (alreadyMade(path))
         return path;
     const QString whole = clip(dir, seconds);
@@ -132,13 +146,15 @@ bool TestMedia::runFfmpeg(const QStringList &arguments)
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")}
+                 QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                             QStringLiteral("error"), QStringLiteral("-y")}
                      + arguments);
     if (!ffmpeg.waitForStarted()) {
         qWarning("ffmpeg cannot be started: %s", qPrintable(ffmpeg.errorString()));
         return false;
     }
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
         qWarning("ffmpeg failed: %s", ffmpeg.readAll().constData());
         ffmpeg.kill();
         ffmpeg.waitForFinished();

@@ -4,17 +4,18 @@
 // string after a warning when ffmpeg is missing or fails, so a test can QVERIFY it.
 #pragma once
 
-#include <QStringList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class TestMedia
 {
 public:
     // An H.264 clip in MP4, 25 frames a second: a solid colour, or ffmpeg's moving test
     // pattern for an empty colour name; with sound, a 440 Hz tone in AAC.
-    static QString clip(const QString &dir, double seconds, const QString &colour = QStringLiteral("red"),
-                        bool withSound = true, QSize size = QSize(320, 240));
+    static QString clip(const QString &dir, double seconds,
+                        const QString &colour = QStringLiteral("red"), bool withSound = true,
+                        QSize size = QSize(320, 240));
     // Sound only: a 440 Hz tone in AAC (.m4a).
     static QString audioOnly(const QString &dir, double seconds);
     // A mono 48 kHz 16-bit WAV of a sine at a fixed level (-18 dBFS peak), for measuring

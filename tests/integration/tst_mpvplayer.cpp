@@ -169,7 +169,8 @@ void TestMpvPlayer::initTestCase()
     QVERIFY(m_dir.isValid());
     m_redClip = TestMedia::clip(m_dir.path(), 3.0, QStringLiteral("red"));
     QVERIFY(!m_redClip.isEmpty());
-    echoPlayerLog = qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("kadrix.player"));
+    echoPlayerLog =
+        qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("kadrix.player"));
     QLoggingCategory::setFilterRules(QStringLiteral("kadrix.player.debug=true"));
     previousHandler = qInstallMessageHandler(countFrames);
 }
@@ -216,10 +217,12 @@ void TestMpvPlayer::endPositionIsExactlyLength_data()
     const QString dir = m_dir.path();
     const QString sound = TestMedia::audioOnly(dir, 2.0);
     QTest::newRow("video with sound") << m_redClip << 3.0 << silent;
-    QTest::newRow("video only") << TestMedia::clip(dir, 2.0, QStringLiteral("blue"), false) << 2.0 << silent;
+    QTest::newRow("video only") << TestMedia::clip(dir, 2.0, QStringLiteral("blue"), false) << 2.0
+                                << silent;
     QTest::newRow("sound only") << sound << 2.0 << silent;
     QTest::newRow("sound only, no sound device")
-        << sound << 2.0 << MpvPlayer::Options{{"ao", "alsa"}, {"audio-device", "alsa/no-such-device"}};
+        << sound << 2.0
+        << MpvPlayer::Options{{"ao", "alsa"}, {"audio-device", "alsa/no-such-device"}};
     QTest::newRow("truncated") << TestMedia::truncated(dir, 3.0) << 3.0 << silent;
 }
 
@@ -434,8 +437,11 @@ void TestMpvPlayer::volumeLowersLevelByDecibels()
     // Plays the tone at a volume set before any file, stops, plays on and plays it again
     // as a new file, all into one WAV file.
     const auto record = [&](int level, const QString &wav) {
-        auto player = std::make_unique<MpvPlayer>(MpvPlayer::Options{
-            {"ao", "pcm"}, {"ao-pcm-file", QFile::encodeName(wav)}, {"ao-pcm-waveheader", "yes"}, {"audio-format", "s16"}});
+        auto player =
+            std::make_unique<MpvPlayer>(MpvPlayer::Options{{"ao", "pcm"},
+                                                           {"ao-pcm-file", QFile::encodeName(wav)},
+                                                           {"ao-pcm-waveheader", "yes"},
+                                                           {"audio-format", "s16"}});
         if (!player->setVolume(level) || !player->setFile(tone))
             return false;
         if (!QTest::qWaitFor([&] { return player->position().value_or(0) > 0.2; }, playTimeout))
@@ -456,11 +462,14 @@ void TestMpvPlayer::volumeLowersLevelByDecibels()
     const Level full = measure(fullWav);
     const Level quieter = measure(quieterWav);
     // Two tones of a second each, less the edges.
-    QVERIFY2(full.windows >= 30 && quieter.windows >= 30, qPrintable(QStringLiteral("%1 and %2 windows").arg(full.windows).arg(quieter.windows)));
+    QVERIFY2(
+        full.windows >= 30 && quieter.windows >= 30,
+        qPrintable(QStringLiteral("%1 and %2 windows").arg(full.windows).arg(quieter.windows)));
     QVERIFY2(full.spread < 0.5 && quieter.spread < 0.5, "the level changed within a recording");
     const double drop = full.decibels - quieter.decibels;
     qInfo("%.3f dB quieter", drop);
-    QVERIFY2(std::abs(drop - quieterBy) <= 0.3, qPrintable(QStringLiteral("%1 dB quieter").arg(drop)));
+    QVERIFY2(std::abs(drop - quieterBy) <= 0.3,
+             qPrintable(QStringLiteral("%1 dB quieter").arg(drop)));
 }
 
 QTEST_MAIN(TestMpvPlayer)

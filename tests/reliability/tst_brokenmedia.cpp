@@ -64,8 +64,9 @@ Picture pictureIn(const QImage &image)
         }
     }
     if (markerCount > 0 && !picture.box.isEmpty())
-        picture.marker = QPointF((markerX / markerCount - picture.box.left() + 0.5) / picture.box.width(),
-                                 (markerY / markerCount - picture.box.top() + 0.5) / picture.box.height());
+        picture.marker =
+            QPointF((markerX / markerCount - picture.box.left() + 0.5) / picture.box.width(),
+                    (markerY / markerCount - picture.box.top() + 0.5) / picture.box.height());
     if (count > 0)
         picture.colour = QColor(int(red / count), int(green / count), int(blue / count));
     return picture;
@@ -127,16 +128,18 @@ private:
         const QString out = path(QStringLiteral("source.") + extension);
         if (QFileInfo::exists(out))
             return out;
-        const QStringList input{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(fullSeconds)};
+        const QStringList input{
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(fullSeconds)};
         return ffmpeg(input + codec + QStringList{out}) ? out : QString();
     }
     // A key frame every second, as recordings have.
     QString h264(const QString &extension)
     {
-        return source(extension, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                  QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                  QStringLiteral("-g"), QStringLiteral("25")});
+        return source(extension,
+                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("25")});
     }
 
     // A clip in one colour with a white marker in its top left corner, stored with square or
@@ -151,14 +154,16 @@ private:
                                     "drawbox=x=0:y=0:w=40:h=30:color=white:t=fill,setsar=%2")
                          .arg(colour, sampleAspect),
                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                     QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), plain}))
+                     QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), plain}))
             return {};
         // ffmpeg 6 and later take the rotation as an option of the input; ffmpeg 5 only as the
         // stream's rotate tag.
-        if (ffmpeg({QStringLiteral("-display_rotation"), QString::number(degrees), QStringLiteral("-i"), plain,
-                    QStringLiteral("-c"), QStringLiteral("copy"), out})
+        if (ffmpeg({QStringLiteral("-display_rotation"), QString::number(degrees),
+                    QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"), out})
             || ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
-                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(degrees), out}))
+                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(degrees),
+                       out}))
             return out;
         return {};
     }
@@ -194,7 +199,9 @@ private slots:
         QTest::addColumn<bool>("playsToItsEnd");
 
         QTest::newRow("empty") << save(path(QStringLiteral("empty.mp4")), {}) << 0.0 << false;
-        QTest::newRow("5 bytes") << save(path(QStringLiteral("five.mp4")), QByteArray("\0\0\0\x18" "f", 5))
+        QTest::newRow("5 bytes") << save(path(QStringLiteral("five.mp4")), QByteArray("\0\0\0\x18"
+                                                                                      "f",
+                                                                                      5))
                                  << 0.0 << false;
         QTest::newRow("noise") << TestMedia::broken(m_dir.path()) << 0.0 << false;
 
@@ -205,39 +212,48 @@ private slots:
         // All that comes before the first picture: the index of an MP4 made for streaming
         // (it names the full length), a Matroska file's header and track list.
         QTest::newRow("mp4 header only")
-            << save(path(QStringLiteral("header.mp4")), mp4.first(mp4.indexOf("mdat") + 4)) << 0.0 << false;
+            << save(path(QStringLiteral("header.mp4")), mp4.first(mp4.indexOf("mdat") + 4)) << 0.0
+            << false;
         QTest::newRow("mkv header only")
-            << save(path(QStringLiteral("header.mkv")), mkv.first(mkv.indexOf("\x1f\x43\xb6\x75"))) << 0.0 << false;
-        for (const auto &[name, bytes] : {std::pair{"mp4", mp4}, std::pair{"mkv", mkv}, std::pair{"ts", ts}}) {
+            << save(path(QStringLiteral("header.mkv")), mkv.first(mkv.indexOf("\x1f\x43\xb6\x75")))
+            << 0.0 << false;
+        for (const auto &[name, bytes] :
+             {std::pair{"mp4", mp4}, std::pair{"mkv", mkv}, std::pair{"ts", ts}}) {
             const QString cut = save(path(QStringLiteral("truncated.%1").arg(QLatin1String(name))),
                                      bytes.first(bytes.size() / 2));
             QTest::addRow("truncated %s", name) << cut << realEnd(cut) << true;
         }
         // A streaming MP4 cut short keeps its index; one with the index at its end has none left.
-        const QString plain = source(QStringLiteral("plain.mp4"), {QStringLiteral("-c:v"), QStringLiteral("libx264")});
+        const QString plain = source(QStringLiteral("plain.mp4"),
+                                     {QStringLiteral("-c:v"), QStringLiteral("libx264")});
         const QByteArray plainBytes = bytesOf(plain);
-        QTest::newRow("truncated mp4, index at the end")
-            << save(path(QStringLiteral("noindex.mp4")), plainBytes.first(plainBytes.size() * 9 / 10)) << 0.0 << false;
+        QTest::newRow("truncated mp4, index at the end") << save(
+            path(QStringLiteral("noindex.mp4")), plainBytes.first(plainBytes.size() * 9 / 10))
+                                                         << 0.0 << false;
 
         // Silence, then noise: without a Xing header the length is guessed from the first,
         // quiet frames and comes out far too long.
         const QString mp3 = path(QStringLiteral("vbr.mp3"));
         QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("anullsrc=r=44100:cl=mono:d=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                        QStringLiteral("-i"), QStringLiteral("anoisesrc=r=44100:d=2"), QStringLiteral("-filter_complex"),
-                        QStringLiteral("[0][1]concat=n=2:v=0:a=1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
-                        QStringLiteral("-q:a"), QStringLiteral("2"), QStringLiteral("-write_xing"), QStringLiteral("0"), mp3}));
+                        QStringLiteral("anullsrc=r=44100:cl=mono:d=1"), QStringLiteral("-f"),
+                        QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("anoisesrc=r=44100:d=2"), QStringLiteral("-filter_complex"),
+                        QStringLiteral("[0][1]concat=n=2:v=0:a=1"), QStringLiteral("-c:a"),
+                        QStringLiteral("libmp3lame"), QStringLiteral("-q:a"), QStringLiteral("2"),
+                        QStringLiteral("-write_xing"), QStringLiteral("0"), mp3}));
         QTest::newRow("VBR mp3 without Xing header") << mp3 << fullSeconds << true;
 
         // Bytes flipped here and there: the file may end early, never later than whole.
         QRandomGenerator random(424242);
         for (int copy = 0; copy < 3; ++copy) {
-            for (const auto &[name, bytes] : {std::pair{"mp4", mp4}, std::pair{"mkv", mkv}, std::pair{"ts", ts}}) {
+            for (const auto &[name, bytes] :
+                 {std::pair{"mp4", mp4}, std::pair{"mkv", mkv}, std::pair{"ts", ts}}) {
                 QByteArray flipped = bytes;
                 for (int n = 0; n < flipped.size() / 200; ++n)
                     flipped[random.bounded(int(flipped.size()))] ^= char(1 << random.bounded(8));
                 QTest::addRow("flipped %s %d", name, copy)
-                    << save(path(QStringLiteral("flipped%1.%2").arg(copy).arg(QLatin1String(name))), flipped)
+                    << save(path(QStringLiteral("flipped%1.%2").arg(copy).arg(QLatin1String(name))),
+                            flipped)
                     << fullSeconds << false;
             }
         }
@@ -247,12 +263,14 @@ private slots:
         const qsizetype codecAt = unknown.indexOf("V_MPEG4/ISO/AVC");
         QVERIFY(codecAt > 0);
         unknown.replace(codecAt, 15, "V_MPEG4/ISO/XYZ");
-        QTest::newRow("unknown codec") << save(path(QStringLiteral("unknown.mkv")), unknown) << fullSeconds << false;
+        QTest::newRow("unknown codec")
+            << save(path(QStringLiteral("unknown.mkv")), unknown) << fullSeconds << false;
 
         const QString oneFrame = path(QStringLiteral("oneframe.mp4"));
         QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-frames:v"), QStringLiteral("1"),
-                        QStringLiteral("-c:v"), QStringLiteral("libx264"), oneFrame}));
+                        QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-frames:v"),
+                        QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                        oneFrame}));
         QTest::newRow("one frame") << oneFrame << 0.04 << false;
     }
 
@@ -275,9 +293,12 @@ private slots:
         const double took = clock.elapsed() / 1000.0;
         QVERIFY2(control.NowIndex == 1, "never passed over");
         qInfo("real end %.2f s, passed over after %.2f s", end, took);
-        QVERIFY2(took <= bound, qPrintable(QStringLiteral("%1 s after a real end at %2 s").arg(took).arg(end)));
+        QVERIFY2(took <= bound,
+                 qPrintable(QStringLiteral("%1 s after a real end at %2 s").arg(took).arg(end)));
         if (playsToItsEnd)
-            QVERIFY2(took >= end - 0.5, qPrintable(QStringLiteral("passed over after %1 s of %2 s").arg(took).arg(end)));
+            QVERIFY2(
+                took >= end - 0.5,
+                qPrintable(QStringLiteral("passed over after %1 s of %2 s").arg(took).arg(end)));
 
         // The next file plays.
         QTRY_VERIFY_WITH_TIMEOUT(screen.mp().position().value_or(0) > 0.3, 5000);
@@ -289,11 +310,18 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("90") << rotated(90, QStringLiteral("red"), QStringLiteral("1")) << QStringLiteral("red");
-        QTest::newRow("180") << rotated(180, QStringLiteral("green"), QStringLiteral("1")) << QStringLiteral("green");
-        QTest::newRow("270") << rotated(270, QStringLiteral("yellow"), QStringLiteral("1")) << QStringLiteral("yellow");
-        QTest::newRow("90, wide pixels") << rotated(90, QStringLiteral("magenta"), QStringLiteral("2")) << QStringLiteral("magenta");
-        QTest::newRow("270, narrow pixels") << rotated(270, QStringLiteral("cyan"), QStringLiteral("1/2")) << QStringLiteral("cyan");
+        QTest::newRow("90") << rotated(90, QStringLiteral("red"), QStringLiteral("1"))
+                            << QStringLiteral("red");
+        QTest::newRow("180") << rotated(180, QStringLiteral("green"), QStringLiteral("1"))
+                             << QStringLiteral("green");
+        QTest::newRow("270") << rotated(270, QStringLiteral("yellow"), QStringLiteral("1"))
+                             << QStringLiteral("yellow");
+        QTest::newRow("90, wide pixels")
+            << rotated(90, QStringLiteral("magenta"), QStringLiteral("2"))
+            << QStringLiteral("magenta");
+        QTest::newRow("270, narrow pixels")
+            << rotated(270, QStringLiteral("cyan"), QStringLiteral("1/2"))
+            << QStringLiteral("cyan");
     }
 
     void rotatedPlaysUpright()
@@ -309,16 +337,19 @@ private slots:
         fShow &screen = registry::get<fShow>();
         screen.show();
         screen.tmrWait_Timer();
-        QTRY_VERIFY_WITH_TIMEOUT(control.NowIndex == 0 && screen.mp().position().value_or(0) > 0.4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(control.NowIndex == 0 && screen.mp().position().value_or(0) > 0.4,
+                                 5000);
         QWidget *area = screen.mp().area();
         Picture shown;
         QTRY_VERIFY_WITH_TIMEOUT((shown = pictureIn(area->grab().toImage())).marker.x() >= 0, 2000);
 
         const double expectedAspect = double(expected.box.width()) / expected.box.height();
         const double shownAspect = double(shown.box.width()) / shown.box.height();
-        qInfo("shown %dx%d at %d,%d in %dx%d, marker at %.2f, %.2f (upright: aspect %.2f, marker at %.2f, %.2f)",
-              shown.box.width(), shown.box.height(), shown.box.x(), shown.box.y(), area->width(), area->height(),
-              shown.marker.x(), shown.marker.y(), expectedAspect, expected.marker.x(), expected.marker.y());
+        qInfo("shown %dx%d at %d,%d in %dx%d, marker at %.2f, %.2f (upright: aspect %.2f, marker "
+              "at %.2f, %.2f)",
+              shown.box.width(), shown.box.height(), shown.box.x(), shown.box.y(), area->width(),
+              area->height(), shown.marker.x(), shown.marker.y(), expectedAspect,
+              expected.marker.x(), expected.marker.y());
         QVERIFY2(std::abs(shownAspect / expectedAspect - 1.0) < 0.08, "the picture lost its shape");
         QVERIFY2(std::abs(shown.marker.x() - expected.marker.x()) < 0.1
                      && std::abs(shown.marker.y() - expected.marker.y()) < 0.1,
@@ -328,7 +359,8 @@ private slots:
         QVERIFY(std::abs(shown.box.center().x() - area->width() / 2) <= 3);
         QVERIFY(std::abs(shown.box.center().y() - area->height() / 2) <= 3);
         const QColor target(colour);
-        QVERIFY2(std::abs(shown.colour.red() - target.red()) < 60 && std::abs(shown.colour.green() - target.green()) < 60
+        QVERIFY2(std::abs(shown.colour.red() - target.red()) < 60
+                     && std::abs(shown.colour.green() - target.green()) < 60
                      && std::abs(shown.colour.blue() - target.blue()) < 60,
                  qPrintable(shown.colour.name()));
 

@@ -99,7 +99,7 @@ private slots:
         {
             const char *name;
             QString text;
-            int index;           // for LastIndex
+            int index;            // for LastIndex
             QString positionCall; // for LastPos, empty when no position is given
         };
         const Row rows[] = {
@@ -116,15 +116,15 @@ private slots:
         };
         for (const Row &row : rows) {
             // An absent LastPos reads "0", which is a position like any other.
-            QTest::addRow("LastIndex %s", row.name)
-                << storekeys::lastIndex << row.text << row.index << QStringLiteral("pos:0") << false;
+            QTest::addRow("LastIndex %s", row.name) << storekeys::lastIndex << row.text << row.index
+                                                    << QStringLiteral("pos:0") << false;
             QTest::addRow("LastPos %s", row.name)
                 << storekeys::lastPos << row.text << 0 << row.positionCall << false;
             QTest::addRow("AutoPlay %s", row.name)
                 << storekeys::autoPlay << row.text << 0 << QStringLiteral("pos:0") << false;
         }
-        QTest::newRow("AutoPlay 1") << storekeys::autoPlay << QStringLiteral("1") << 0
-                                    << QStringLiteral("pos:0") << true;
+        QTest::newRow("AutoPlay 1")
+            << storekeys::autoPlay << QStringLiteral("1") << 0 << QStringLiteral("pos:0") << true;
     }
     void storedText()
     {
@@ -169,17 +169,19 @@ private slots:
         QTest::newRow("binary noise") << noise(1 << 20, 7) << -1 << QString() << QString();
         QTest::newRow("noise after a good entry")
             << QByteArray("h\r\n/a#/a\r\n") + noise(1 << 16, 11) << -1 << "/a" << QString();
-        QTest::newRow("NUL bytes") << QByteArray("h\r\n/a\0b#/a\0b\r\n/c#/c\r\n", 21) << 2
-                                   << nulEntry << "/c";
+        QTest::newRow("NUL bytes")
+            << QByteArray("h\r\n/a\0b#/a\0b\r\n/c#/c\r\n", 21) << 2 << nulEntry << "/c";
         QTest::newRow("NUL only") << QByteArray(4096, '\0') << 0 << QString() << QString();
-        QTest::newRow("one 10 MB line") << tenMegabyteLine << 2 << "x" << "/b";
+        QTest::newRow("one 10 MB line") << tenMegabyteLine << 2 << "x"
+                                        << "/b";
         QTest::newRow("100,000 lines") << lines(100000) << playlistfile::maxEntries << "/f0"
                                        << "/f32766";
         QTest::newRow("neither UTF-8 nor Big5")
             << QByteArray("h\r\n\xff\xfe\x80#\x80\xff\xff\r\n/b#/b\r\n") << 2 << QString() << "/b";
-        QTest::newRow("CR only") << QByteArray("h\r/a#/a\r/b#/b\r") << 2 << "/a" << "/b";
-        QTest::newRow("CR LF split by noise") << QByteArray("h\r\r\n/a#/a\n\r/b#/b") << 0 << QString()
-                                              << QString();
+        QTest::newRow("CR only") << QByteArray("h\r/a#/a\r/b#/b\r") << 2 << "/a"
+                                 << "/b";
+        QTest::newRow("CR LF split by noise")
+            << QByteArray("h\r\r\n/a#/a\n\r/b#/b") << 0 << QString() << QString();
     }
     void playlistBytes()
     {
@@ -264,14 +266,16 @@ private slots:
         fShow::setPlayerFactory({});
         const QString clip = TestMedia::clip(m_dir.path(), 3.0, QStringLiteral("red"), false);
         QVERIFY(!clip.isEmpty());
-        QVERIFY(setfixture::reset(QStringList{clip},
-                                  {{storekeys::lastIndex, QStringLiteral("0")},
-                                   {storekeys::lastPos, QStringLiteral("1.5")}}));
+        QVERIFY(
+            setfixture::reset(QStringList{clip}, {{storekeys::lastIndex, QStringLiteral("0")},
+                                                  {storekeys::lastPos, QStringLiteral("1.5")}}));
         registry::get<fControl>();
         fShow &screen = registry::get<fShow>();
         screen.tmrCheckPos->stop();
         screen.tmrCheckPos_Timer();
-        auto storedPos = [] { return numbertext::toDouble(stored(storekeys::lastPos)).value_or(-1); };
+        auto storedPos = [] {
+            return numbertext::toDouble(stored(storekeys::lastPos)).value_or(-1);
+        };
         QVERIFY2(std::abs(storedPos() - 1.5) < 0.05, qPrintable(stored(storekeys::lastPos)));
 
         // And once it has loaded, stopped there: a frame's width off at most.

@@ -32,7 +32,7 @@ bool run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+           && process.exitCode() == 0;
 }
 
 // A tmpfs mounted for one test and unmounted at its end.
@@ -43,9 +43,9 @@ public:
     {
         if (::geteuid() != 0 || !m_dir.isValid())
             return;
-        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                  QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                                  QStringLiteral("tmpfs"), m_dir.path()});
+        m_mounted = run(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path()});
     }
     ~Disk()
     {
@@ -57,7 +57,8 @@ public:
     bool remount(bool readOnly) const
     {
         return run(QStringLiteral("mount"),
-                   {QStringLiteral("-o"), readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
+                   {QStringLiteral("-o"),
+                    readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
                     m_dir.path()});
     }
     // Takes every free block, as another program filling the disk would.
@@ -107,10 +108,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("left");
-        QTest::newRow("full disk after a clean end") << "full" << "closed";
-        QTest::newRow("full disk after a kill") << "full" << "killed";
-        QTest::newRow("read-only disk after a clean end") << "read-only" << "closed";
-        QTest::newRow("read-only disk after a kill") << "read-only" << "killed";
+        QTest::newRow("full disk after a clean end") << "full"
+                                                     << "closed";
+        QTest::newRow("full disk after a kill") << "full"
+                                                << "killed";
+        QTest::newRow("read-only disk after a clean end") << "read-only"
+                                                          << "closed";
+        QTest::newRow("read-only disk after a kill") << "read-only"
+                                                     << "killed";
     }
     void faultKeepsWhatIsStored()
     {
@@ -130,7 +135,8 @@ private slots:
             QVERIFY(store.write(app, section, QStringLiteral("LastPos"), QStringLiteral("12.5")));
             if (left == QLatin1String("killed")) {
                 QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-                for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                for (const QString &suffix :
+                     {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
                     QVERIFY(QFile::copy(livePath + suffix, path + suffix));
                 QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
             }
@@ -189,7 +195,8 @@ private slots:
         QVERIFY2(warnings <= 1, qPrintable(QString::number(warnings)));
         disk.free();
         QVERIFY(writesAgainWithin(store, QStringLiteral("3"), 3000));
-        QCOMPARE(SettingsStore(path).read(app, section, QStringLiteral("LastPos")), QStringLiteral("3"));
+        QCOMPARE(SettingsStore(path).read(app, section, QStringLiteral("LastPos")),
+                 QStringLiteral("3"));
     }
 };
 

@@ -18,7 +18,8 @@ namespace {
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0));
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
 }
 
 // Runs the About command of a main window whose docking timer is stopped (the satellites are
@@ -76,7 +77,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("expected");
         QTest::newRow("splash lLoading") << false << "lLoading" << twipsRect(600, 3075, 4965, 165);
-        QTest::newRow("splash lCopyright") << false << "lCopyright" << twipsRect(600, 3300, 4890, 240);
+        QTest::newRow("splash lCopyright")
+            << false << "lCopyright" << twipsRect(600, 3300, 4890, 240);
         QTest::newRow("lVersion") << true << "lVersion" << twipsRect(3825, 2400, 2115, 240);
         QTest::newRow("lblEdition") << true << "lblEdition" << twipsRect(3825, 2625, 2115, 240);
         QTest::newRow("lBeta") << true << "lBeta" << twipsRect(3150, 2175, 2790, 240);
@@ -107,12 +109,14 @@ private slots:
     // labels over it let it show through; its line is dark grey.
     void drawing()
     {
-        const QImage picture = program::picture(QStringLiteral("splash.png")).toImage()
+        const QImage picture = program::picture(QStringLiteral("splash.png"))
+                                   .toImage()
                                    .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(picture.size(), QSize(400, 200));
         const QRect covered(0, 0, 399, 200);
 
-        const QImage splash = registry::get<fSplash>().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage splash =
+            registry::get<fSplash>().grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(splash.copy(covered), picture.copy(covered));
 
         fAbout &about = registry::get<fAbout>();
@@ -137,10 +141,12 @@ private slots:
         for (int opening = 1; opening <= 2; ++opening) {
             QString caption;
             bool closed = false;
-            runAboutCommand([&](fAbout &about) {
-                caption = about.lMsg[1]->text();
-                about.cmdOK->click();
-            }, &closed);
+            runAboutCommand(
+                [&](fAbout &about) {
+                    caption = about.lMsg[1]->text();
+                    about.cmdOK->click();
+                },
+                &closed);
             QVERIFY2(closed, "the About window did not close by its OK button");
             QCOMPARE(caption, QStringLiteral("版本 1.0 Build 10"));
             QVERIFY(!registry::isLoaded<fAbout>());
@@ -180,15 +186,17 @@ private slots:
     {
         QFETCH(int, key);
         bool closed = false;
-        runAboutCommand([key](fAbout &about) {
-            QCOMPARE(about.windowTitle(), QStringLiteral("關於"));
-            if (key == 0) {
-                about.close();
-                return;
-            }
-            QWidget *focus = about.focusWidget() ? about.focusWidget() : &about;
-            QTest::keyClick(focus, Qt::Key(key));
-        }, &closed);
+        runAboutCommand(
+            [key](fAbout &about) {
+                QCOMPARE(about.windowTitle(), QStringLiteral("關於"));
+                if (key == 0) {
+                    about.close();
+                    return;
+                }
+                QWidget *focus = about.focusWidget() ? about.focusWidget() : &about;
+                QTest::keyClick(focus, Qt::Key(key));
+            },
+            &closed);
         QVERIFY(closed);
         QVERIFY(!registry::isLoaded<fAbout>());
     }
@@ -208,7 +216,8 @@ private slots:
         QVERIFY(about.lUrl->text().startsWith(QStringLiteral("Quillmere ")));
 
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not be opened")));
         QTest::mouseClick(about.lUrl, Qt::LeftButton, {}, QPoint(20, 8));
         QVERIFY(about.isVisible());
     }

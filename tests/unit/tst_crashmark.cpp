@@ -30,7 +30,8 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, count);
         QFETCH(int, resume);
-        const auto result = crashmark::resumeAfter(marked < 0 ? std::nullopt : std::optional<int>(marked), stored, count);
+        const auto result = crashmark::resumeAfter(
+            marked < 0 ? std::nullopt : std::optional<int>(marked), stored, count);
         QCOMPARE(result.value_or(-1), resume);
     }
 };

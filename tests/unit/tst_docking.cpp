@@ -85,8 +85,8 @@ private slots:
         QTest::newRow("but not while the main window is minimised") << iconified << hide;
 
         // Large coordinates still add exactly in single precision at whole pixels.
-        QTest::newRow("far away, docked") << docked(15 * 7000, 15 * 5000, 15 * 55, 4815)
-                                          << docking::Moves{};
+        QTest::newRow("far away, docked")
+            << docked(15 * 7000, 15 * 5000, 15 * 55, 4815) << docking::Moves{};
     }
     void plan()
     {
@@ -111,19 +111,23 @@ private slots:
         // The set of the design sizes: 10575 wide, 660 + 5205 high; a screen 1280 by 800 px.
         const docking::Area screen{0, 0, 1280 * 15, 800 * 15};
         const float w = 10575, h = 5865;
-        const auto at = [](float left, float top) { return std::optional(docking::Place{left, top}); };
-        QTest::newRow("wholly on the screen: stays") << docking::Area{7200, 5500, w, h} << screen
-                                                     << std::optional<docking::Place>();
+        const auto at = [](float left, float top) {
+            return std::optional(docking::Place{left, top});
+        };
+        QTest::newRow("wholly on the screen: stays")
+            << docking::Area{7200, 5500, w, h} << screen << std::optional<docking::Place>();
         QTest::newRow("touching the bottom-right corner: stays")
-            << docking::Area{19200 - w, 12000 - h, w, h} << screen << std::optional<docking::Place>();
-        QTest::newRow("past the bottom: up by as much") << docking::Area{7200, 11025, w, h} << screen
-                                                        << at(7200, 12000 - h);
-        QTest::newRow("past the right: left by as much") << docking::Area{9000, 900, w, h} << screen
-                                                         << at(19200 - w, 900);
-        QTest::newRow("past the top-left: onto the edges") << docking::Area{-300, -600, w, h} << screen
-                                                           << at(0, 0);
+            << docking::Area{19200 - w, 12000 - h, w, h} << screen
+            << std::optional<docking::Place>();
+        QTest::newRow("past the bottom: up by as much")
+            << docking::Area{7200, 11025, w, h} << screen << at(7200, 12000 - h);
+        QTest::newRow("past the right: left by as much")
+            << docking::Area{9000, 900, w, h} << screen << at(19200 - w, 900);
+        QTest::newRow("past the top-left: onto the edges")
+            << docking::Area{-300, -600, w, h} << screen << at(0, 0);
         QTest::newRow("larger than the screen: its top-left corner on it")
-            << docking::Area{3000, 3000, w, h} << docking::Area{0, 0, 640 * 15, 360 * 15} << at(0, 0);
+            << docking::Area{3000, 3000, w, h} << docking::Area{0, 0, 640 * 15, 360 * 15}
+            << at(0, 0);
         // A second screen right of the first, with a panel taking its top 30 px.
         const docking::Area second{1280 * 15, 30 * 15, 1920 * 15, 1050 * 15};
         QTest::newRow("second screen, past its bottom and under its panel")

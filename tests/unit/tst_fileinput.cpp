@@ -25,14 +25,19 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QStringList>("files");
         QTest::newRow("copied files, the remote one left")
-            << "urls" << "file:///m/%E6%96%B0%20a.mp4\nhttps://example.org/b.mp4\nfile:///m/c.mp4"
+            << "urls"
+            << "file:///m/%E6%96%B0%20a.mp4\nhttps://example.org/b.mp4\nfile:///m/c.mp4"
             << QStringList{"/m/新 a.mp4", "/m/c.mp4"};
-        QTest::newRow("paths, one a line, CR LF too") << "text" << "/m/a.mp4\r\n/m/b #2.mkv\n"
-                                                     << QStringList{"/m/a.mp4", "/m/b #2.mkv"};
-        QTest::newRow("a file URL as text") << "text" << "file:///m/%23a.mp4" << QStringList{"/m/#a.mp4"};
+        QTest::newRow("paths, one a line, CR LF too") << "text"
+                                                      << "/m/a.mp4\r\n/m/b #2.mkv\n"
+                                                      << QStringList{"/m/a.mp4", "/m/b #2.mkv"};
+        QTest::newRow("a file URL as text") << "text"
+                                            << "file:///m/%23a.mp4" << QStringList{"/m/#a.mp4"};
         QTest::newRow("words and relative paths are no files")
-            << "text" << "hello\nm/a.mp4\n~/b.mp4\nhttps://example.org/c.mp4" << QStringList{};
-        QTest::newRow("nothing") << "text" << "" << QStringList{};
+            << "text"
+            << "hello\nm/a.mp4\n~/b.mp4\nhttps://example.org/c.mp4" << QStringList{};
+        QTest::newRow("nothing") << "text"
+                                 << "" << QStringList{};
     }
     void pasted()
     {
@@ -74,9 +79,15 @@ private slots:
         QVERIFY(QFile::link(dir.filePath("a.mp4"), dir.filePath("link.mp4")));
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
 
-        const QStringList arguments{"a.mp4", "sub/../b #1:2.mkv", dir.filePath("新 聞.mp4"),
-                                    "link.mp4", QUrl::fromLocalFile(dir.filePath("a.mp4")).toString(),
-                                    "sub", "fifo", "missing.mp4", "https://example.org/c.mp4"};
+        const QStringList arguments{"a.mp4",
+                                    "sub/../b #1:2.mkv",
+                                    dir.filePath("新 聞.mp4"),
+                                    "link.mp4",
+                                    QUrl::fromLocalFile(dir.filePath("a.mp4")).toString(),
+                                    "sub",
+                                    "fifo",
+                                    "missing.mp4",
+                                    "https://example.org/c.mp4"};
         QStringList lines;
         for (const QString &argument : arguments) {
             lines << commandline::lineFor(argument, cwd);
@@ -86,9 +97,9 @@ private slots:
         QCOMPARE(sorted.files, (QStringList{dir.filePath("a.mp4"), dir.filePath("b #1:2.mkv"),
                                             dir.filePath("新 聞.mp4"), dir.filePath("link.mp4"),
                                             dir.filePath("a.mp4")}));
-        QCOMPARE(sorted.leftOut, (QStringList{dir.filePath("sub"), dir.filePath("fifo"),
-                                              dir.filePath("missing.mp4"),
-                                              "https://example.org/c.mp4"}));
+        QCOMPARE(sorted.leftOut,
+                 (QStringList{dir.filePath("sub"), dir.filePath("fifo"),
+                              dir.filePath("missing.mp4"), "https://example.org/c.mp4"}));
         // A name with a line break still travels as one line.
         const QString odd = commandline::lineFor(QStringLiteral("x\ny.mp4"), cwd);
         QVERIFY(!odd.contains('\n'));
@@ -97,12 +108,15 @@ private slots:
 
     void namesOfTheSet()
     {
-        const oneset::Names mine = oneset::namesFor(1000, "/home/u/.config/Quillmere", "/run/user/1000");
+        const oneset::Names mine =
+            oneset::namesFor(1000, "/home/u/.config/Quillmere", "/run/user/1000");
         QVERIFY(mine.lock.startsWith("/run/user/1000/kadrix-1000-"));
         QVERIFY(mine.lock.endsWith(".lock") && mine.socket.endsWith(".socket"));
-        QCOMPARE(oneset::namesFor(1000, "/home/u/.config//Quillmere/", "/run/user/1000/").lock, mine.lock);
+        QCOMPARE(oneset::namesFor(1000, "/home/u/.config//Quillmere/", "/run/user/1000/").lock,
+                 mine.lock);
         QVERIFY(oneset::namesFor(1000, "/tmp/other/Quillmere", "/run/user/1000").lock != mine.lock);
-        QVERIFY(oneset::namesFor(1001, "/home/u/.config/Quillmere", "/run/user/1000").lock != mine.lock);
+        QVERIFY(oneset::namesFor(1001, "/home/u/.config/Quillmere", "/run/user/1000").lock
+                != mine.lock);
     }
 
     // Needs qt6-translations-l10n, which the set-up installs.

@@ -137,7 +137,8 @@ private slots:
         QTest::newRow("down, nothing selected") << abc << -1 << "down" << abc << -1;
         QTest::newRow("up past an empty entry") << gap << 2 << "up" << gap << 2;
         QTest::newRow("down past an empty entry") << gap << 0 << "down" << gap << 0;
-        QTest::newRow("the empty entry moves") << gap << 1 << "up" << QStringList{"", "/a", "/c"} << 0;
+        QTest::newRow("the empty entry moves")
+            << gap << 1 << "up" << QStringList{"", "/a", "/c"} << 0;
         QTest::newRow("delete") << abc << 1 << "delete" << QStringList{"/a", "/c"} << -1;
         QTest::newRow("delete the last") << abc << 2 << "delete" << QStringList{"/a", "/b"} << -1;
         QTest::newRow("delete, nothing selected") << abc << -1 << "delete" << abc << -1;
@@ -155,7 +156,9 @@ private slots:
         if (selected >= 0)
             dialog.lstFile->setCurrentRow(selected);
         QCOMPARE(dialog.selectedIndex(), selected);
-        QPushButton *b = button == "up" ? dialog.cmdUp : button == "down" ? dialog.cmdDown : dialog.cmdKill;
+        QPushButton *b = button == "up"     ? dialog.cmdUp
+                         : button == "down" ? dialog.cmdDown
+                                            : dialog.cmdKill;
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(dialog.entries(), after);
         QCOMPARE(dialog.selectedIndex(), selectedAfter);
@@ -193,8 +196,8 @@ private slots:
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(QApplication::focusWidget(), dialog.lstFile);
-        const QList<QWidget *> order{dialog.cmdUp, dialog.cmdDown, dialog.cmdKill,
-                                     dialog.chkAutoPlay, dialog.cmdOK, dialog.cmdCancel,
+        const QList<QWidget *> order{dialog.cmdUp,       dialog.cmdDown, dialog.cmdKill,
+                                     dialog.chkAutoPlay, dialog.cmdOK,   dialog.cmdCancel,
                                      dialog.lstFile};
         for (QWidget *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -219,11 +222,11 @@ private slots:
         QTest::addColumn<QString>("storedFlag");
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<QString>("flag");
-        QTest::newRow("entries, checked") << QStringList{"/x", "/a", "/b"} << 1 << "1"
-                                          << QStringList{"/a", "/b"} << "1";
+        QTest::newRow("entries, checked")
+            << QStringList{"/x", "/a", "/b"} << 1 << "1" << QStringList{"/a", "/b"} << "1";
         QTest::newRow("empty list") << QStringList{"/a"} << 1 << "0" << QStringList{} << "0";
-        QTest::newRow("grayed asks for no auto-play") << QStringList{"/a"} << 0 << "2"
-                                                      << QStringList{"/a"} << "0";
+        QTest::newRow("grayed asks for no auto-play")
+            << QStringList{"/a"} << 0 << "2" << QStringList{"/a"} << "0";
     }
     void ok()
     {
@@ -256,8 +259,7 @@ private slots:
         QCOMPARE(control.lstFile.entries(), saved);
         QCOMPARE(control.NowIndex, qint16(0));
         const QString first = saved.isEmpty() ? QString() : saved.first();
-        QCOMPARE(setfixture::player()->calls,
-                 (QStringList{"file:" + first, "stop", "pos:0"}));
+        QCOMPARE(setfixture::player()->calls, (QStringList{"file:" + first, "stop", "pos:0"}));
         QVERIFY(!setfixture::player()->playing);
         QVERIFY(screen.picBlack->isVisibleTo(&screen));
         QVERIFY(!screen.tmrWait->isActive());
@@ -288,9 +290,11 @@ private slots:
         if (folderInTheWay) {
             QVERIFY(QDir().mkpath(blocked));
             playlistfile::setPath(blocked);
-            drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
+            drop(dialog,
+                 std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
         } else {
-            drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c\nd").toString()})).get());
+            drop(dialog,
+                 std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c\nd").toString()})).get());
         }
         dialog.chkAutoPlay->setChecked(true);
         const QStringList edited = dialog.entries();
@@ -342,7 +346,8 @@ private slots:
         const QByteArray fileBefore = fileBytes(m_playlist);
         control.NowIndex = 1;
         setfixture::player()->calls.clear();
-        drop(dialog, std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
+        drop(dialog,
+             std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
         dialog.lstFile->setCurrentRow(0);
         dialog.cmdKill_Click();
         dialog.chkAutoPlay->setChecked(false);
@@ -376,8 +381,8 @@ private slots:
         QTest::newRow("only the local files of a mixed list")
             << "urls" << QStringList{"https://example.org/c.mp4", "file:///m/d.mp4"}
             << QStringList{"/m/d.mp4"};
-        QTest::newRow("no local file") << "urls" << QStringList{"https://example.org/c.mp4"}
-                                       << QStringList{};
+        QTest::newRow("no local file")
+            << "urls" << QStringList{"https://example.org/c.mp4"} << QStringList{};
         QTest::newRow("plain text") << "text" << QStringList{"/m/e.mp4"} << QStringList{};
     }
     void drops()
@@ -413,7 +418,8 @@ private slots:
         QTest::newRow("a blank second line") << head + "\r\n/m/a.mp4#/m/a.mp4\r\n" << 0 << true;
         QTest::newRow("the header alone") << head << 0 << false;
         QTest::newRow("an empty file") << QByteArray() << 0 << false;
-        QTest::newRow("a plain path after an entry") << head + "/m/a#/m/a\r\n/m/b\r\n" << 1 << false;
+        QTest::newRow("a plain path after an entry") << head + "/m/a#/m/a\r\n/m/b\r\n"
+                                                     << 1 << false;
     }
     void whyTheListIsEmpty()
     {
@@ -435,7 +441,9 @@ private slots:
         QVERIFY(dialog.lblEmpty->text().contains(QStringLiteral("第 2 行沒有「#」")));
         // Inside the list, wholly visible, on one line.
         QVERIFY2(dialog.lstFile->viewport()->rect().contains(dialog.lblEmpty->geometry()),
-                 qPrintable(QStringLiteral("%1 in %2").arg(dialog.lblEmpty->width()).arg(dialog.lstFile->viewport()->width())));
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(dialog.lblEmpty->width())
+                                .arg(dialog.lstFile->viewport()->width())));
         QVERIFY(dialog.lblEmpty->height() < 2 * dialog.fontMetrics().height());
         // The first entry that comes in takes the reason away.
         std::unique_ptr<QMimeData> data(urls({"file:///m/c.mp4"}));
@@ -460,11 +468,12 @@ private slots:
         const auto line = [](const QString &path) {
             return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
         };
-        dialog.addOffered({line(a), line(media.filePath("missing.mp4")), "https://example.org/c.mp4",
-                           line(media.path()), line(b)});
+        dialog.addOffered({line(a), line(media.filePath("missing.mp4")),
+                           "https://example.org/c.mp4", line(media.path()), line(b)});
         QCOMPARE(dialog.entries(), (QStringList{"/first", a, b}));
         QTRY_COMPARE(boxes.texts.size(), 1);
-        for (const QString &named : {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"), media.path()})
+        for (const QString &named :
+             {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"), media.path()})
             QVERIFY2(boxes.texts.first().contains(named), qPrintable(boxes.texts.first()));
         QVERIFY(!boxes.texts.first().contains(a));
         QCOMPARE(fileBytes(playlistfile::path()), before);
@@ -482,7 +491,8 @@ private slots:
         QCOMPARE(dialog.lstFile->count(), playlistfile::maxEntries);
         QCOMPARE(dialog.entries().last(), QStringLiteral("/x1"));
         QTRY_COMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts.first().contains(QStringLiteral("32767")), qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("32767")),
+                 qPrintable(boxes.texts.first()));
 
         // A full list takes nothing more, and says so again.
         QVERIFY(drop(dialog, data.get()).accepted);

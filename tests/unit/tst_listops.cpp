@@ -22,16 +22,17 @@ private slots:
         QTest::newRow("up at the top") << abc << "up" << 0 << abc << 0;
         QTest::newRow("down") << abc << "down" << 1 << QStringList{"a", "c", "b"} << 2;
         QTest::newRow("down at the bottom") << abc << "down" << 2 << abc << 2;
-        QTest::newRow("up past an empty entry") << QStringList{"a", "", "c"} << "up" << 2
-                                                << QStringList{"a", "", "c"} << 2;
-        QTest::newRow("down past an empty entry") << QStringList{"a", "", "c"} << "down" << 0
-                                                  << QStringList{"a", "", "c"} << 0;
-        QTest::newRow("an empty entry moves") << QStringList{"a", "", "c"} << "down" << 1
-                                              << QStringList{"a", "c", ""} << 2;
+        QTest::newRow("up past an empty entry")
+            << QStringList{"a", "", "c"} << "up" << 2 << QStringList{"a", "", "c"} << 2;
+        QTest::newRow("down past an empty entry")
+            << QStringList{"a", "", "c"} << "down" << 0 << QStringList{"a", "", "c"} << 0;
+        QTest::newRow("an empty entry moves")
+            << QStringList{"a", "", "c"} << "down" << 1 << QStringList{"a", "c", ""} << 2;
         QTest::newRow("up, nothing selected") << abc << "up" << -1 << abc << -1;
         QTest::newRow("down, nothing selected") << abc << "down" << -1 << abc << -1;
         QTest::newRow("delete") << abc << "delete" << 1 << QStringList{"a", "c"} << -1;
-        QTest::newRow("delete the last one") << QStringList{"a"} << "delete" << 0 << QStringList{} << -1;
+        QTest::newRow("delete the last one")
+            << QStringList{"a"} << "delete" << 0 << QStringList{} << -1;
         QTest::newRow("delete, nothing selected") << abc << "delete" << -1 << abc << -1;
         QTest::newRow("delete past the end") << abc << "delete" << 3 << abc << 3;
     }

@@ -26,7 +26,8 @@ private slots:
     {
         QFETCH(int, hundredthsOfDecibel);
         QFETCH(double, volume);
-        const std::optional<double> mapped = mpvvolume::fromHundredthsOfDecibel(hundredthsOfDecibel);
+        const std::optional<double> mapped =
+            mpvvolume::fromHundredthsOfDecibel(hundredthsOfDecibel);
         QCOMPARE(mapped.has_value(), volume >= 0);
         if (!mapped)
             return;

@@ -41,16 +41,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<double>("value");
-        QTest::newRow("blanks") << "C" << " 7 " << true << 7.0;
-        QTest::newRow("exponent") << "C" << "1e3" << true << 1000.0;
-        QTest::newRow("word") << "C" << "abc" << false << 0.0;
-        QTest::newRow("empty") << "C" << "" << false << 0.0;
-        QTest::newRow("nan") << "C" << "nan" << false << 0.0;
-        QTest::newRow("inf") << "C" << "inf" << false << 0.0;
-        QTest::newRow("overflow") << "C" << "1e400" << false << 0.0;
-        QTest::newRow("comma under C") << "C" << "12,5" << false << 0.0;
-        QTest::newRow("point under de") << "de_DE" << "12.5" << false << 0.0;
-        QTest::newRow("comma under de") << "de_DE" << "12,5" << true << 12.5;
+        QTest::newRow("blanks") << "C"
+                                << " 7 " << true << 7.0;
+        QTest::newRow("exponent") << "C"
+                                  << "1e3" << true << 1000.0;
+        QTest::newRow("word") << "C"
+                              << "abc" << false << 0.0;
+        QTest::newRow("empty") << "C"
+                               << "" << false << 0.0;
+        QTest::newRow("nan") << "C"
+                             << "nan" << false << 0.0;
+        QTest::newRow("inf") << "C"
+                             << "inf" << false << 0.0;
+        QTest::newRow("overflow") << "C"
+                                  << "1e400" << false << 0.0;
+        QTest::newRow("comma under C") << "C"
+                                       << "12,5" << false << 0.0;
+        QTest::newRow("point under de") << "de_DE"
+                                        << "12.5" << false << 0.0;
+        QTest::newRow("comma under de") << "de_DE"
+                                        << "12,5" << true << 12.5;
     }
     void toDouble()
     {

@@ -24,9 +24,9 @@ QPoint at(float left, float top)
 const QMap<QString, QPoint> &places()
 {
     static const QMap<QString, QPoint> map{
-        {"on", at(525 + 195, 1875 + 157)},      {"off", at(525 + 195, 1575 + 157)},
-        {"vol1", at(4050 + 157, 2100 + 232)},   {"vol2", at(3600 + 157, 2250 + 232)},
-        {"vol3", at(3150 + 157, 2100 + 232)},   {"glyph", at(450 + 285, 900 + 150)},
+        {"on", at(525 + 195, 1875 + 157)},    {"off", at(525 + 195, 1575 + 157)},
+        {"vol1", at(4050 + 157, 2100 + 232)}, {"vol2", at(3600 + 157, 2250 + 232)},
+        {"vol3", at(3150 + 157, 2100 + 232)}, {"glyph", at(450 + 285, 900 + 150)},
         {"knob", at(2925 + 847, 900 + 1080)},
     };
     return map;
@@ -44,18 +44,18 @@ void clickPanel(fControl &control, const QPoint &point)
 QString switchShows(const fControl &control)
 {
     const qint64 key = control.igSwitch->pixmap().cacheKey();
-    return key == control.igOn.cacheKey() ? QStringLiteral("on")
-        : key == control.igOff.cacheKey() ? QStringLiteral("off")
-                                          : QStringLiteral("other");
+    return key == control.igOn.cacheKey()    ? QStringLiteral("on")
+           : key == control.igOff.cacheKey() ? QStringLiteral("off")
+                                             : QStringLiteral("other");
 }
 
 QString knobShows(const fControl &control)
 {
     const qint64 key = control.igVolume->pixmap().cacheKey();
-    return key == control.igVol1.cacheKey() ? QStringLiteral("high")
-        : key == control.igVol2.cacheKey() ? QStringLiteral("middle")
-        : key == control.igVol3.cacheKey() ? QStringLiteral("low")
-                                           : QStringLiteral("other");
+    return key == control.igVol1.cacheKey()   ? QStringLiteral("high")
+           : key == control.igVol2.cacheKey() ? QStringLiteral("middle")
+           : key == control.igVol3.cacheKey() ? QStringLiteral("low")
+                                              : QStringLiteral("other");
 }
 
 } // namespace
@@ -104,7 +104,8 @@ private slots:
 
         using L = QStringList;
         QTest::newRow("off at start") << L{} << "off" << false << true << false << "high" << L{};
-        QTest::newRow("on: warming up") << L{"on"} << "on" << true << true << false << "high" << L{};
+        QTest::newRow("on: warming up")
+            << L{"on"} << "on" << true << true << false << "high" << L{};
         QTest::newRow("on, off within the warm-up never plays")
             << L{"on", "off"} << "off" << false << true << false << "high" << L{"stop"};
         QTest::newRow("on, warm-up ends: playing")
@@ -114,21 +115,24 @@ private slots:
         QTest::newRow("on while on warms up again")
             << L{"on", "warm", "on"} << "on" << true << false << true << "high" << L{"play"};
         QTest::newRow("on while on, its warm-up runs again")
-            << L{"on", "warm", "on", "warm"} << "on" << false << false << true << "high" << L{"play", "play"};
-        QTest::newRow("off while on")
-            << L{"on", "warm", "off"} << "off" << false << true << false << "high" << L{"play", "stop"};
+            << L{"on", "warm", "on", "warm"} << "on" << false << false << true << "high"
+            << L{"play", "play"};
+        QTest::newRow("off while on") << L{"on", "warm", "off"} << "off" << false << true << false
+                                      << "high" << L{"play", "stop"};
         QTest::newRow("off while off changes nothing")
             << L{"off", "off"} << "off" << false << true << false << "high" << L{"stop", "stop"};
         QTest::newRow("knob middle while off")
             << L{"vol2"} << "off" << false << true << false << "middle" << L{"vol:-400"};
         QTest::newRow("knob low, then high, while off")
-            << L{"vol3", "vol1"} << "off" << false << true << false << "high" << L{"vol:-800", "vol:0"};
+            << L{"vol3", "vol1"} << "off" << false << true << false << "high"
+            << L{"vol:-800", "vol:0"};
         QTest::newRow("knob low while off, then on")
-            << L{"vol3", "on", "warm"} << "on" << false << false << true << "low" << L{"vol:-800", "play"};
+            << L{"vol3", "on", "warm"} << "on" << false << false << true << "low"
+            << L{"vol:-800", "play"};
         QTest::newRow("knob while warming up")
             << L{"on", "vol2"} << "on" << true << true << false << "middle" << L{"vol:-400"};
-        QTest::newRow("File settings while on")
-            << L{"on", "warm", "settings"} << "off" << false << true << false << "high" << L{"play", "stop"};
+        QTest::newRow("File settings while on") << L{"on", "warm", "settings"} << "off" << false
+                                                << true << false << "high" << L{"play", "stop"};
         QTest::newRow("File settings while warming up")
             << L{"on", "settings"} << "off" << false << true << false << "high" << L{"stop"};
         QTest::newRow("the rocker outside its hot spots")
@@ -236,11 +240,21 @@ private slots:
         QTest::addColumn<QStringList>("before"); // so that the press changes what shows
 
         using L = QStringList;
-        QTest::newRow("igSOn") << "igSOn" << "開" << "on" << L{};
-        QTest::newRow("igSOff") << "igSOff" << "關" << "off" << L{"on"};
-        QTest::newRow("igSVol1") << "igSVol1" << "音量 高" << "vol1" << L{"vol3"};
-        QTest::newRow("igSVol2") << "igSVol2" << "音量 中" << "vol2" << L{};
-        QTest::newRow("igSVol3") << "igSVol3" << "音量 低" << "vol3" << L{};
+        QTest::newRow("igSOn") << "igSOn"
+                               << "開"
+                               << "on" << L{};
+        QTest::newRow("igSOff") << "igSOff"
+                                << "關"
+                                << "off" << L{"on"};
+        QTest::newRow("igSVol1") << "igSVol1"
+                                 << "音量 高"
+                                 << "vol1" << L{"vol3"};
+        QTest::newRow("igSVol2") << "igSVol2"
+                                 << "音量 中"
+                                 << "vol2" << L{};
+        QTest::newRow("igSVol3") << "igSVol3"
+                                 << "音量 低"
+                                 << "vol3" << L{};
     }
     void hotSpotsForAccessibility()
     {
@@ -316,27 +330,37 @@ private slots:
                                     << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
         QTest::newRow("AutoPlay no number") << true << two << "C" << none << none << "x" << 0
                                             << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex 1") << true << two << "C" << "1" << none << none << 1
-                                     << L{"file:/m/b.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex 40000") << true << two << "C" << "40000" << none << none << 0
-                                         << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex no number") << true << two << "C" << "x" << none << none << 0
-                                             << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex -1") << true << two << "C" << "-1" << none << none << -1
-                                      << L{"file:", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex 3 of two") << true << two << "C" << "3" << none << none << 3
-                                            << L{"file:", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex 2.5 to even") << true << three << "C" << "2.5" << none << none << 2
-                                               << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastIndex 1.5 to even") << true << three << "C" << "1.5" << none << none << 2
-                                               << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
-        QTest::newRow("LastPos 12.5") << true << two << "C" << "1" << "12.5" << none << 1
-                                      << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
+        QTest::newRow("LastIndex 1")
+            << true << two << "C"
+            << "1" << none << none << 1 << L{"file:/m/b.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 40000")
+            << true << two << "C"
+            << "40000" << none << none << 0 << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex no number")
+            << true << two << "C"
+            << "x" << none << none << 0 << L{"file:/m/a.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex -1")
+            << true << two << "C"
+            << "-1" << none << none << -1 << L{"file:", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 3 of two")
+            << true << two << "C"
+            << "3" << none << none << 3 << L{"file:", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 2.5 to even")
+            << true << three << "C"
+            << "2.5" << none << none << 2 << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastIndex 1.5 to even")
+            << true << three << "C"
+            << "1.5" << none << none << 2 << L{"file:/m/c.mp4", "stop", "pos:0"} << false;
+        QTest::newRow("LastPos 12.5")
+            << true << two << "C"
+            << "1"
+            << "12.5" << none << 1 << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
         QTest::newRow("LastPos 12,5 with a decimal comma")
-            << true << two << "de_DE" << "1" << "12,5" << none << 1
-            << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
-        QTest::newRow("LastPos no number") << true << two << "C" << none << "x" << "1" << 0
-                                           << L{"file:/m/a.mp4", "stop"} << true;
+            << true << two << "de_DE"
+            << "1"
+            << "12,5" << none << 1 << L{"file:/m/b.mp4", "stop", "pos:12.5"} << false;
+        QTest::newRow("LastPos no number") << true << two << "C" << none << "x"
+                                           << "1" << 0 << L{"file:/m/a.mp4", "stop"} << true;
     }
     void startUp()
     {

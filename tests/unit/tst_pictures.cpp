@@ -40,8 +40,10 @@ private slots:
         // Drawn afresh, not the small one scaled up: scaled up, every 2 x 2 block of the
         // large one would be one colour.
         if (!onPixelGrid)
-            QVERIFY(twice != QImage(once).scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(twice.format()));
+            QVERIFY(twice
+                    != QImage(once)
+                           .scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                           .convertToFormat(twice.format()));
     }
 
     void pickedForTheScreen()
@@ -52,7 +54,8 @@ private slots:
         QCOMPARE(off.size(), QSize(76, 274));
         QCOMPARE(off.deviceIndependentSize(), QSizeF(38, 137));
         QCOMPARE(off.toImage().convertToFormat(QImage::Format_RGB32),
-                 QImage(QStringLiteral(":/pictures/switch_off@2x.png")).convertToFormat(QImage::Format_RGB32));
+                 QImage(QStringLiteral(":/pictures/switch_off@2x.png"))
+                     .convertToFormat(QImage::Format_RGB32));
         const QIcon icon = program::icon();
         QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(64, 64));
     }

@@ -16,15 +16,17 @@ private slots:
         QTest::addColumn<bool>("forceX");
         QTest::addColumn<bool>("cannotDock");
 
-        QTest::newRow("X session") << QByteArray() << QByteArray(":0") << QByteArray() << false << false;
+        QTest::newRow("X session")
+            << QByteArray() << QByteArray(":0") << QByteArray() << false << false;
         QTest::newRow("Wayland with Xwayland runs on X")
             << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << true << false;
         QTest::newRow("Wayland without X starts and says so")
             << QByteArray("wayland-0") << QByteArray() << QByteArray() << false << true;
-        QTest::newRow("the user's wayland is kept")
-            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << false << true;
+        QTest::newRow("the user's wayland is kept") << QByteArray("wayland-0") << QByteArray(":0")
+                                                    << QByteArray("wayland") << false << true;
         QTest::newRow("the user's list starting with wayland is kept")
-            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland;xcb") << false << true;
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland;xcb") << false
+            << true;
         QTest::newRow("the user's xcb is kept")
             << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("xcb") << false << false;
         QTest::newRow("the user's offscreen on Wayland")

@@ -32,7 +32,8 @@ private:
 QString TestPlayableFile::make(const QString &name, const QByteArray &content)
 {
     QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(content) != content.size())
         return {};
     return file.fileName();
 }
@@ -55,15 +56,22 @@ void TestPlayableFile::initTestCase()
     QVERIFY(!make(QStringLiteral("empty.mp4"), {}).isEmpty());
     QVERIFY(!make(QStringLiteral("short.mp4"), "ffconcat").isEmpty());
     QVERIFY(!make(QStringLiteral("concat.mp4"), "ffconcat version 1.0\nfile fifo.mp4\n").isEmpty());
-    QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600) == 0);
+    QVERIFY(
+        ::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600)
+        == 0);
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.mp4")));
-    QVERIFY(!link(QStringLiteral("link-clip.mp4"), m_dir.filePath(QStringLiteral("clip.mp4"))).isEmpty());
+    QVERIFY(!link(QStringLiteral("link-clip.mp4"), m_dir.filePath(QStringLiteral("clip.mp4")))
+                 .isEmpty());
     QVERIFY(!link(QStringLiteral("link-relative.mp4"), QStringLiteral("clip.mp4")).isEmpty());
-    QVERIFY(!link(QStringLiteral("link-fifo.mp4"), m_dir.filePath(QStringLiteral("fifo.mp4"))).isEmpty());
+    QVERIFY(!link(QStringLiteral("link-fifo.mp4"), m_dir.filePath(QStringLiteral("fifo.mp4")))
+                 .isEmpty());
     QVERIFY(!link(QStringLiteral("link-device.mp4"), QStringLiteral("/dev/zero")).isEmpty());
-    QVERIFY(!link(QStringLiteral("link-folder.mp4"), m_dir.filePath(QStringLiteral("folder.mp4"))).isEmpty());
-    QVERIFY(!link(QStringLiteral("link-concat.mp4"), m_dir.filePath(QStringLiteral("concat.mp4"))).isEmpty());
-    QVERIFY(!link(QStringLiteral("link-missing.mp4"), m_dir.filePath(QStringLiteral("missing.mp4"))).isEmpty());
+    QVERIFY(!link(QStringLiteral("link-folder.mp4"), m_dir.filePath(QStringLiteral("folder.mp4")))
+                 .isEmpty());
+    QVERIFY(!link(QStringLiteral("link-concat.mp4"), m_dir.filePath(QStringLiteral("concat.mp4")))
+                 .isEmpty());
+    QVERIFY(!link(QStringLiteral("link-missing.mp4"), m_dir.filePath(QStringLiteral("missing.mp4")))
+                 .isEmpty());
 }
 
 void TestPlayableFile::cleanupTestCase()
@@ -81,13 +89,19 @@ void TestPlayableFile::entry_data()
 
     QTest::newRow("regular file") << clip << clip;
     QTest::newRow("relative path") << QStringLiteral("clip.mp4") << clip;
-    QTest::newRow("relative path through a folder") << QStringLiteral("folder.mp4/../clip.mp4") << clip;
-    QTest::newRow("empty file") << dir + QStringLiteral("empty.mp4") << dir + QStringLiteral("empty.mp4");
-    QTest::newRow("shorter than a concat signature") << dir + QStringLiteral("short.mp4") << dir + QStringLiteral("short.mp4");
+    QTest::newRow("relative path through a folder")
+        << QStringLiteral("folder.mp4/../clip.mp4") << clip;
+    QTest::newRow("empty file") << dir + QStringLiteral("empty.mp4")
+                                << dir + QStringLiteral("empty.mp4");
+    QTest::newRow("shorter than a concat signature")
+        << dir + QStringLiteral("short.mp4") << dir + QStringLiteral("short.mp4");
     // A file named "-" is a file like any other: the engine is told its absolute path, never "-".
-    QTest::newRow("a file named -") << dir + QStringLiteral("named/-") << dir + QStringLiteral("named/-");
-    QTest::newRow("link to a file") << dir + QStringLiteral("link-clip.mp4") << dir + QStringLiteral("link-clip.mp4");
-    QTest::newRow("relative link to a file") << QStringLiteral("link-relative.mp4") << dir + QStringLiteral("link-relative.mp4");
+    QTest::newRow("a file named -")
+        << dir + QStringLiteral("named/-") << dir + QStringLiteral("named/-");
+    QTest::newRow("link to a file")
+        << dir + QStringLiteral("link-clip.mp4") << dir + QStringLiteral("link-clip.mp4");
+    QTest::newRow("relative link to a file")
+        << QStringLiteral("link-relative.mp4") << dir + QStringLiteral("link-relative.mp4");
 
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("missing") << dir + QStringLiteral("missing.mp4") << QString();
@@ -98,7 +112,8 @@ void TestPlayableFile::entry_data()
     QTest::newRow("link to a FIFO") << dir + QStringLiteral("link-fifo.mp4") << QString();
     QTest::newRow("link to a device") << dir + QStringLiteral("link-device.mp4") << QString();
     QTest::newRow("link to a folder") << dir + QStringLiteral("link-folder.mp4") << QString();
-    QTest::newRow("link to a concat script") << dir + QStringLiteral("link-concat.mp4") << QString();
+    QTest::newRow("link to a concat script")
+        << dir + QStringLiteral("link-concat.mp4") << QString();
     QTest::newRow("dangling link") << dir + QStringLiteral("link-missing.mp4") << QString();
     QTest::newRow("-, stdin to the engine") << QStringLiteral("-") << QString();
     QTest::newRow("network") << QStringLiteral("http://127.0.0.1:1/clip.mp4") << QString();
@@ -118,7 +133,9 @@ void TestPlayableFile::entry()
     QCOMPARE(file.path(), path);
     // The engine's name is the open file, a regular one, whatever the entry's text was.
     QVERIFY(file.engineName().startsWith("/proc/self/fd/"));
-    struct stat named{}, opened{};
+    struct stat named
+    {
+    }, opened{};
     QVERIFY(::stat(file.engineName().constData(), &opened) == 0);
     QVERIFY(::stat(QFile::encodeName(path).constData(), &named) == 0);
     QVERIFY(S_ISREG(opened.st_mode));
@@ -132,14 +149,17 @@ void TestPlayableFile::engineNameKeepsTheCheckedFile()
     QVERIFY(!entry.isEmpty());
     PlayableFile file = PlayableFile::open(entry);
     QVERIFY(file.isOpen());
-    struct stat before{};
+    struct stat before
+    {};
     QVERIFY(::stat(QFile::encodeName(entry).constData(), &before) == 0);
 
     const QString fifo = m_dir.filePath(QStringLiteral("swap-fifo"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    QVERIFY(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(entry).constData()) == 0);
+    QVERIFY(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(entry).constData())
+            == 0);
 
-    struct stat opened{};
+    struct stat opened
+    {};
     QVERIFY(::stat(file.engineName().constData(), &opened) == 0);
     QVERIFY(S_ISREG(opened.st_mode));
     QCOMPARE(opened.st_ino, before.st_ino);

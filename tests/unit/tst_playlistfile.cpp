@@ -32,23 +32,23 @@ private slots:
         QTest::newRow("LF only") << utf8("h\n/a#/a\n/b#/b\n") << QStringList{"/a", "/b"};
         QTest::newRow("CR only") << utf8("h\r/a#/a\r/b#/b\r") << QStringList{"/a", "/b"};
         QTest::newRow("no last line end") << utf8("h\r\n/a#/a\r\n/b#/b") << QStringList{"/a", "/b"};
-        QTest::newRow("blank line after the last") << utf8("h\r\n/a#/a\r\n\r\n")
-                                                   << QStringList{"/a"};
+        QTest::newRow("blank line after the last")
+            << utf8("h\r\n/a#/a\r\n\r\n") << QStringList{"/a"};
         QTest::newRow("blank line between hides the rest")
             << utf8("h\r\n/a#/a\r\n\r\n/b#/b\r\n") << QStringList{"/a"};
         QTest::newRow("line without # ends reading")
             << utf8("h\r\n/a#/a\r\n/b#/b\r\nnot an entry\r\n/c#/c\r\n") << QStringList{"/a", "/b"};
-        QTest::newRow("second field is the entry") << utf8("h\r\nfirst#second\r\n")
-                                                   << QStringList{"second"};
-        QTest::newRow("# at the end gives an empty entry") << utf8("h\r\n/a#\r\n/b#/b\r\n")
-                                                           << QStringList{"", "/b"};
+        QTest::newRow("second field is the entry")
+            << utf8("h\r\nfirst#second\r\n") << QStringList{"second"};
+        QTest::newRow("# at the end gives an empty entry")
+            << utf8("h\r\n/a#\r\n/b#/b\r\n") << QStringList{"", "/b"};
         QTest::newRow("# at the start") << utf8("h\r\n#/a#x\r\n") << QStringList{"/a"};
         QTest::newRow("a path with # survives as P#P")
             << utf8("h\r\n/clips/No#1.mpg#/clips/No#1.mpg\r\n") << QStringList{"/clips/No#1.mpg"};
         QTest::newRow("other lines with several # keep the old rule")
             << utf8("h\r\nD:\\No#1.mpg#D:\\No#2.mpg\r\n") << QStringList{"1.mpg"};
-        QTest::newRow("Chinese in UTF-8") << utf8("h\r\n/影片/新聞.mp4#/影片/新聞.mp4\r\n")
-                                          << QStringList{"/影片/新聞.mp4"};
+        QTest::newRow("Chinese in UTF-8")
+            << utf8("h\r\n/影片/新聞.mp4#/影片/新聞.mp4\r\n") << QStringList{"/影片/新聞.mp4"};
     }
     void parse()
     {
@@ -67,8 +67,8 @@ private slots:
                                             "C:\\影片\\天氣.mpg#C:\\影片\\天氣.mpg\r\n");
         const QByteArray bytes = big5(text);
         QVERIFY(QStringDecoder(QStringDecoder::Utf8).decode(bytes).operator QString() != text);
-        QCOMPARE(playlistfile::parse(bytes),
-                 (QStringList{QStringLiteral("C:\\影片\\新聞.mpg"), QStringLiteral("C:\\影片\\天氣.mpg")}));
+        QCOMPARE(playlistfile::parse(bytes), (QStringList{QStringLiteral("C:\\影片\\新聞.mpg"),
+                                                          QStringLiteral("C:\\影片\\天氣.mpg")}));
     }
 
     // Lines that two programs appended: UTF-8 from this one, Big5 from one on Windows, in any
@@ -77,7 +77,8 @@ private slots:
     void mixedEncodingFile()
     {
         QStringEncoder big5("Big5");
-        const QString news = QStringLiteral("/影片/新聞.mp4"), weather = QStringLiteral("C:\\影片\\天氣.mpg");
+        const QString news = QStringLiteral("/影片/新聞.mp4"),
+                      weather = QStringLiteral("C:\\影片\\天氣.mpg");
         const QString line = QStringLiteral("%1#%1\r\n");
         const QByteArray utf8News = line.arg(news).toUtf8(), big5Weather = big5(line.arg(weather));
         QVERIFY(!big5.hasError());
@@ -102,8 +103,10 @@ private slots:
     void formatIsExact()
     {
         QCOMPARE(playlistfile::format({}), utf8("Wayvista 模擬器播放清單\r\n"));
-        QCOMPARE(playlistfile::format({"/a b.mp4", "/影片/x#1.mp4"}),
-                 utf8("Wayvista 模擬器播放清單\r\n/a b.mp4#/a b.mp4\r\n/影片/x#1.mp4#/影片/x#1.mp4\r\n"));
+        QCOMPARE(
+            playlistfile::format({"/a b.mp4", "/影片/x#1.mp4"}),
+            utf8(
+                "Wayvista 模擬器播放清單\r\n/a b.mp4#/a b.mp4\r\n/影片/x#1.mp4#/影片/x#1.mp4\r\n"));
     }
 
     void writeThenRead_data()
@@ -137,7 +140,11 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("playlist.hpl");
         QVERIFY(playlistfile::write(file, {"/old.mp4"}));
-        const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
 
         QString error;
         QVERIFY(!playlistfile::write(file, {"/new\n.mp4"}, &error));

@@ -20,14 +20,19 @@ private slots:
         const QString data = QStringLiteral("/data/Quillmere/playlist.hpl");
         const QString dflt = QStringLiteral("/home/ann/.local/share/Quillmere/playlist.hpl");
         QTest::newRow("a folder of the user's own") << true << false << false << "/data" << beside;
-        QTest::newRow("a folder of the user's own with a playlist") << true << false << true << "/data" << beside;
-        QTest::newRow("a folder the user may not write") << false << false << false << "/data" << data;
+        QTest::newRow("a folder of the user's own with a playlist")
+            << true << false << true << "/data" << beside;
+        QTest::newRow("a folder the user may not write")
+            << false << false << false << "/data" << data;
         QTest::newRow("a playlist to read in a folder the user may not write")
             << false << false << true << "/data" << beside;
-        QTest::newRow("installed, even where root may write") << true << true << false << "/data" << data;
-        QTest::newRow("installed, whatever lies beside it") << true << true << true << "/data" << data;
+        QTest::newRow("installed, even where root may write")
+            << true << true << false << "/data" << data;
+        QTest::newRow("installed, whatever lies beside it")
+            << true << true << true << "/data" << data;
         QTest::newRow("no XDG_DATA_HOME") << false << false << false << "" << dflt;
-        QTest::newRow("a relative XDG_DATA_HOME is ignored") << false << false << false << "data" << dflt;
+        QTest::newRow("a relative XDG_DATA_HOME is ignored")
+            << false << false << false << "data" << dflt;
     }
     void pathFor()
     {
@@ -50,7 +55,8 @@ private slots:
     // it; a test's override comes first and clearing it gives the usual place back.
     void pathOfThisProgram()
     {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/playlist.hpl");
+        const QString beside =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/playlist.hpl");
         QCOMPARE(playlistfile::path(), beside);
         playlistfile::setPath(QStringLiteral("/tmp/elsewhere.hpl"));
         QCOMPARE(playlistfile::path(), QStringLiteral("/tmp/elsewhere.hpl"));

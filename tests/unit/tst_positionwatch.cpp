@@ -72,33 +72,49 @@ private slots:
         const QStringList none;
         const QString first;
         QTest::newRow("59.96 against 60.04 has ended")
-            << two << first << 59.96 << false << 60.04 << 1 << 1 << QStringList{"file:/m/b.mp4"} << "0" << "59.96";
+            << two << first << 59.96 << false << 60.04 << 1 << 1 << QStringList{"file:/m/b.mp4"}
+            << "0"
+            << "59.96";
         QTest::newRow("59.94 against 60.0 has not")
-            << two << first << 59.94 << false << 60.0 << 1 << 0 << QStringList{} << "0" << "59.94";
+            << two << first << 59.94 << false << 60.0 << 1 << 0 << QStringList{} << "0"
+            << "59.94";
         QTest::newRow("after the last comes the first")
-            << two << "1" << 7.0 << false << 7.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "1" << "7";
+            << two << "1" << 7.0 << false << 7.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "1"
+            << "7";
         QTest::newRow("one item is set again")
-            << one << first << 5.0 << false << 5.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "0" << "5";
+            << one << first << 5.0 << false << 5.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "0"
+            << "5";
         QTest::newRow("an empty list never moves")
-            << none << first << 3.0 << false << 3.0 << 3 << 0 << QStringList{} << "0" << "3";
+            << none << first << 3.0 << false << 3.0 << 3 << 0 << QStringList{} << "0"
+            << "3";
         QTest::newRow("an empty list with an index beyond it")
-            << none << "4" << 0.0 << false << 0.0 << 2 << 4 << QStringList{} << "4" << "0";
+            << none << "4" << 0.0 << false << 0.0 << 2 << 4 << QStringList{} << "4"
+            << "0";
         QTest::newRow("length 0 and position under 0.05 end at once")
-            << two << first << 0.04 << false << 0.0 << 1 << 1 << QStringList{"file:/m/b.mp4"} << "0" << "0.04";
+            << two << first << 0.04 << false << 0.0 << 1 << 1 << QStringList{"file:/m/b.mp4"} << "0"
+            << "0.04";
         QTest::newRow("length 0 and position 0.06 do not")
-            << two << first << 0.06 << false << 0.0 << 1 << 0 << QStringList{} << "0" << "0.06";
+            << two << first << 0.06 << false << 0.0 << 1 << 0 << QStringList{} << "0"
+            << "0.06";
         QTest::newRow("a stored index beyond the list goes to the first")
-            << two << "5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "5" << "0";
+            << two << "5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "5"
+            << "0";
         QTest::newRow("the highest index goes to the first, not negative")
-            << two << "32767" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "32767" << "0";
+            << two << "32767" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"}
+            << "32767"
+            << "0";
         QTest::newRow("a stored index below the list goes to the first")
-            << two << "-5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "-5" << "0";
+            << two << "-5" << 0.0 << false << 0.0 << 1 << 0 << QStringList{"file:/m/a.mp4"} << "-5"
+            << "0";
         QTest::newRow("stopping short never ends")
-            << two << first << 59.8 << false << 60.0 << 3 << 0 << QStringList{} << "0" << "59.8";
+            << two << first << 59.8 << false << 60.0 << 3 << 0 << QStringList{} << "0"
+            << "59.8";
         QTest::newRow("back at 0 at the end never ends")
-            << two << first << 0.0 << false << 60.0 << 3 << 0 << QStringList{} << "0" << "0";
+            << two << first << 0.0 << false << 60.0 << 3 << 0 << QStringList{} << "0"
+            << "0";
         QTest::newRow("a length that fails ends the tick")
-            << two << first << 0.0 << true << 0.0 << 2 << 0 << QStringList{} << "0" << "0";
+            << two << first << 0.0 << true << 0.0 << 2 << 0 << QStringList{} << "0"
+            << "0";
     }
     void watch()
     {
@@ -156,8 +172,9 @@ private slots:
         QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("0"));
 
         sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(SettingsStore::instance().path()).constData(), &other),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_open(QFile::encodeName(SettingsStore::instance().path()).constData(), &other),
+            SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM settings WHERE key='LastIndex'",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
@@ -190,11 +207,13 @@ private slots:
         QTest::newRow("empty list, off") << L{} << L{"tick"} << false << true;
         QTest::newRow("empty list, warming up") << L{} << L{"on", "tick"} << false << true;
         QTest::newRow("empty list, on") << L{} << L{"on", "warm"} << true << true;
-        QTest::newRow("empty list, on, then off") << L{} << L{"on", "warm", "tick", "off"} << false << true;
+        QTest::newRow("empty list, on, then off")
+            << L{} << L{"on", "warm", "tick", "off"} << false << true;
         QTest::newRow("files that open") << two << L{"on", "warm", "tick*6"} << false << false;
         QTest::newRow("two failing, not yet all round")
             << two << L{"fail", "on", "warm", "tick*3"} << false << false;
-        QTest::newRow("two failing, all round") << two << L{"fail", "on", "warm", "tick*4"} << true << false;
+        QTest::newRow("two failing, all round")
+            << two << L{"fail", "on", "warm", "tick*4"} << true << false;
         QTest::newRow("all round while off, then on")
             << two << L{"fail", "tick*4", "on", "warm"} << true << false;
         QTest::newRow("a file opens again")

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <sqlite3.h>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -28,8 +28,8 @@ int runChild(int argc, char **argv)
     if (mode == QLatin1String("--write") && argc >= 5)
         return store.write(app, section, QString::fromLocal8Bit(argv[3]),
                            QString::fromLocal8Bit(argv[4]))
-            ? 0
-            : 3;
+                   ? 0
+                   : 3;
     for (qint64 i = 1;; ++i) {
         if (store.write(app, section, QStringLiteral("LastPos"), QString::number(i)))
             std::printf("%lld\n", static_cast<long long>(i));
@@ -105,7 +105,8 @@ private slots:
     {
         QTemporaryDir dir;
         SettingsStore store(dir.filePath("settings.sqlite3"));
-        const QStringList texts{"12,5", "@Variant(\\0\\0\\0)", "", " 7 ", "模擬器", QString(100000, 'x')};
+        const QStringList texts{"12,5",   "@Variant(\\0\\0\\0)", "", " 7 ",
+                                "模擬器", QString(100000, 'x')};
         for (const QString &text : texts) {
             QVERIFY(store.write(app, section, "LastPos", text));
             QCOMPARE(store.read(app, section, "LastPos"), text);
@@ -146,8 +147,9 @@ private slots:
 
             SettingsStore store(path);
             const qint64 stored = store.read(app, section, "LastPos").toLongLong();
-            QVERIFY2(stored == reported || stored == reported + 1,
-                     qPrintable(QStringLiteral("reported %1, stored %2").arg(reported).arg(stored)));
+            QVERIFY2(
+                stored == reported || stored == reported + 1,
+                qPrintable(QStringLiteral("reported %1, stored %2").arg(reported).arg(stored)));
             // The next writer is not held up by anything the killed one left behind.
             QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
                                        {"--write", path, "LastIndex", QString::number(round)}),
@@ -160,8 +162,8 @@ private slots:
     {
         QTemporaryDir dir;
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                               | QFileDevice::ExeOther);
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
         const QString folder = dir.filePath("Quillmere");
         const QString path = folder + "/settings.sqlite3";
         {
@@ -169,9 +171,10 @@ private slots:
             QVERIFY(store.write(app, section, "LastIndex", "5"));
         }
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther;
         for (const QString &name : QDir(folder).entryList(QDir::Files))
-            QFile::setPermissions(folder + "/" + name, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+            QFile::setPermissions(folder + "/" + name,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadOther);
         QFile::setPermissions(folder, readOnly);
 
         int code = -1;
@@ -218,7 +221,8 @@ private slots:
 
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE settings SET value='9' WHERE key='LastPos'",
+        QCOMPARE(sqlite3_exec(other,
+                              "BEGIN EXCLUSIVE; UPDATE settings SET value='9' WHERE key='LastPos'",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         QElapsedTimer clock;
@@ -229,7 +233,8 @@ private slots:
         store.writeKept();
         // Twenty ticks' writes in far less than one wait of the lock's length would take.
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        qInfo("22 writes to a store another connection holds: %lld us", clock.nsecsElapsed() / 1000);
+        qInfo("22 writes to a store another connection holds: %lld us",
+              clock.nsecsElapsed() / 1000);
         QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("1"));
         QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("0"));
         QCOMPARE(storeWarnings, 0);
@@ -267,7 +272,8 @@ private slots:
         QVERIFY(store.write(app, section, "LastIndex", "4"));
         const quint64 generation = store.generation();
 
-        const QStringList removed = fault == "journal" ? QStringList{"-wal", "-shm"} : QStringList{"", "-wal", "-shm"};
+        const QStringList removed =
+            fault == "journal" ? QStringList{"-wal", "-shm"} : QStringList{"", "-wal", "-shm"};
         for (const QString &suffix : removed)
             QVERIFY(QFile::remove(path + suffix));
         if (fault == "folder")
@@ -298,33 +304,43 @@ private slots:
     void otherShapeIsMovedAside_data()
     {
         QTest::addColumn<QByteArray>("sql");
-        const QByteArray table = "CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, "
-                                 "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key));";
-        const QByteArray rows = "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
-                                "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5');";
-        QTest::newRow("a NOT NULL column without a default")
-            << QByteArray("CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, key TEXT NOT NULL, "
-                          "value TEXT NOT NULL, extra TEXT NOT NULL, PRIMARY KEY(application, section, key));"
-                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1','x'),"
-                          "('Quillmere','kadrix.exe','LastIndex','3','x'),('Quillmere','kadrix.exe','LastPos','2.5','x');");
+        const QByteArray table =
+            "CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, "
+            "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key));";
+        const QByteArray rows =
+            "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+            "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5')"
+            ";";
+        QTest::newRow("a NOT NULL column without a default") << QByteArray(
+            "CREATE TABLE settings(application TEXT NOT NULL, section TEXT NOT NULL, key TEXT NOT "
+            "NULL, "
+            "value TEXT NOT NULL, extra TEXT NOT NULL, PRIMARY KEY(application, section, key));"
+            "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1','x'),"
+            "('Quillmere','kadrix.exe','LastIndex','3','x'),('Quillmere','kadrix.exe','LastPos','2."
+            "5','x');");
         QTest::newRow("a trigger that aborts writes")
             << table + rows
-                   + "CREATE TRIGGER no_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'read only'); END;"
-                     "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read only'); END;";
+                   + "CREATE TRIGGER no_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, "
+                     "'read only'); END;"
+                     "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, "
+                     "'read only'); END;";
         QTest::newRow("no primary key")
-            << QByteArray("CREATE TABLE settings(application TEXT, section TEXT, key TEXT, value TEXT);"
-                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','LastIndex','1');")
+            << QByteArray(
+                   "CREATE TABLE settings(application TEXT, section TEXT, key TEXT, value TEXT);"
+                   "INSERT INTO settings VALUES('Quillmere','kadrix.exe','LastIndex','1');")
                    + rows;
-        QTest::newRow("a view in place of the table")
-            << QByteArray("CREATE TABLE kept(a TEXT, s TEXT, k TEXT, v TEXT);"
-                          "INSERT INTO kept VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
-                          "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5');"
-                          "CREATE VIEW settings AS SELECT a AS application, s AS section, k AS key, v AS value FROM kept;");
-        QTest::newRow("other column names")
-            << QByteArray("CREATE TABLE settings(app TEXT, sect TEXT, name TEXT, val TEXT, PRIMARY KEY(app, sect, name));"
-                          "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
-                          "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5'),"
-                          "('Quillmere','other.exe','LastIndex','8');");
+        QTest::newRow("a view in place of the table") << QByteArray(
+            "CREATE TABLE kept(a TEXT, s TEXT, k TEXT, v TEXT);"
+            "INSERT INTO kept VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+            "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5');"
+            "CREATE VIEW settings AS SELECT a AS application, s AS section, k AS key, v AS value "
+            "FROM kept;");
+        QTest::newRow("other column names") << QByteArray(
+            "CREATE TABLE settings(app TEXT, sect TEXT, name TEXT, val TEXT, PRIMARY KEY(app, "
+            "sect, name));"
+            "INSERT INTO settings VALUES('Quillmere','kadrix.exe','AutoPlay','1'),"
+            "('Quillmere','kadrix.exe','LastIndex','3'),('Quillmere','kadrix.exe','LastPos','2.5'),"
+            "('Quillmere','other.exe','LastIndex','8');");
     }
     void otherShapeIsMovedAside()
     {
@@ -344,14 +360,17 @@ private slots:
         QCOMPARE(aside.size(), 1);
         // The file set aside is as it was; the new one has the program's own table.
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(dir.filePath(aside.first())).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(QFile::encodeName(dir.filePath(aside.first())).constData(), &db),
+                 SQLITE_OK);
         QCOMPARE(sqlite3_exec(db, "SELECT 1 FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         SettingsStore again(path);
         QCOMPARE(again.read(app, section, "AutoPlay"), QStringLiteral("1"));
         QCOMPARE(again.read(app, section, "LastPos"), QStringLiteral("4.5"));
         QCOMPARE(again.read(app, section, "LastIndex"), QStringLiteral("0"));
-        QVERIFY(exec(path, "INSERT INTO settings(application, section, key, value) VALUES('a','b','c','d')"));
+        QVERIFY(
+            exec(path,
+                 "INSERT INTO settings(application, section, key, value) VALUES('a','b','c','d')"));
     }
 };
 

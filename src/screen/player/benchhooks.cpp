@@ -34,7 +34,7 @@ std::FILE *frameFile()
     }();
     return file;
 }
-}
+} // namespace
 
 bool dumpingFrames()
 {

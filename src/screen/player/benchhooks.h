@@ -16,8 +16,15 @@ bool dumpingFrames();
 // kind is the area's name for the picture; only "frame", a new one, is written.
 void dumpFrame(const char *kind, const QImage &image);
 #else
-inline MpvPlayer::Options extraMpvOptions() { return {}; }
-inline bool dumpingFrames() { return false; }
-inline void dumpFrame(const char *, const QImage &) {}
-#endif
+inline MpvPlayer::Options extraMpvOptions()
+{
+    return {};
 }
+inline bool dumpingFrames()
+{
+    return false;
+}
+inline void dumpFrame(const char *, const QImage &)
+{}
+#endif
+} // namespace bench

@@ -32,10 +32,9 @@ constexpr char renderFormat[] = "bgr0";
 #else
 constexpr char renderFormat[] = "0rgb";
 #endif
-}
+} // namespace
 
-MpvArea::MpvArea(QWidget *parent)
-    : QWidget(parent)
+MpvArea::MpvArea(QWidget *parent) : QWidget(parent)
 {
     // Every pixel is painted in paintEvent, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -168,7 +167,8 @@ void MpvArea::renderOnce(bool asked)
         return;
     }
 
-    const char *kind = lcPlayer().isDebugEnabled() || bench::dumpingFrames() ? nextFrameKind() : "frame";
+    const char *kind =
+        lcPlayer().isDebugEnabled() || bench::dumpingFrames() ? nextFrameKind() : "frame";
     int pixels[2] = {size.width(), size.height()};
     std::size_t stride = std::size_t(m_back.image.bytesPerLine());
     mpv_render_param params[] = {
@@ -197,10 +197,13 @@ void MpvArea::renderOnce(bool asked)
         qCDebug(lcPlayer) << lost << "replaced before it was painted";
     qCDebug(lcPlayer) << "frame shown" << size;
     if (!m_paintQueued.exchange(true)) {
-        QMetaObject::invokeMethod(this, [this] {
-            m_paintQueued = false;
-            update();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_paintQueued = false;
+                update();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -209,10 +212,12 @@ bool MpvArea::allocate(Frame &frame, const QSize &size)
     frame.image = QImage();
     const std::size_t row = std::size_t(size.width()) * bytesPerPixel;
     const std::size_t stride = (row + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
-    frame.buffer.reset(static_cast<uchar *>(std::aligned_alloc(bufferAlignment, stride * std::size_t(size.height()))));
+    frame.buffer.reset(static_cast<uchar *>(
+        std::aligned_alloc(bufferAlignment, stride * std::size_t(size.height()))));
     if (!frame.buffer)
         return false;
-    frame.image = QImage(frame.buffer.get(), size.width(), size.height(), qsizetype(stride), QImage::Format_RGB32);
+    frame.image = QImage(frame.buffer.get(), size.width(), size.height(), qsizetype(stride),
+                         QImage::Format_RGB32);
     return true;
 }
 

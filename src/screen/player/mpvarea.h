@@ -67,16 +67,16 @@ private:
     std::condition_variable m_rendered;
     bool m_updatePending = false; // mpv has something new: a frame, or a redraw
     bool m_quit = false;
-    std::uint64_t m_asked = 0;    // renders the GUI asked for (a new size), and how many are done
+    std::uint64_t m_asked = 0; // renders the GUI asked for (a new size), and how many are done
     std::uint64_t m_done = 0;
-    QSize m_targetSize;           // device pixels; empty shows nothing
+    QSize m_targetSize; // device pixels; empty shows nothing
     bool m_showing = false;
-    Frame m_front;                // the last finished frame, which paintEvent draws
+    Frame m_front; // the last finished frame, which paintEvent draws
     bool m_hasFrame = false;
     // The kind of frame finished and not yet painted, for the log; a second one before the
     // paint loses it.
     const char *m_framePending = nullptr;
 
-    Frame m_back;                 // the render thread's alone, between its renders
+    Frame m_back;                            // the render thread's alone, between its renders
     std::atomic<bool> m_paintQueued = false; // keeps the render thread to one queued update
 };

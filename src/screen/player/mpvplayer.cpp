@@ -32,7 +32,8 @@ std::int64_t entryIdOf(const mpv_node &result)
         return -1;
     const mpv_node_list *map = result.u.list;
     for (int i = 0; i < map->num; ++i) {
-        if (std::strcmp(map->keys[i], MpvResult::PlaylistEntryId) == 0 && map->values[i].format == MPV_FORMAT_INT64)
+        if (std::strcmp(map->keys[i], MpvResult::PlaylistEntryId) == 0
+            && map->values[i].format == MPV_FORMAT_INT64)
             return map->values[i].u.int64;
     }
     return -1;
@@ -61,7 +62,8 @@ MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
         mpv_set_option_string(m_mpv, name, value);
     for (const auto &[name, value] : extraOptions) {
         if (mpv_set_option_string(m_mpv, name.constData(), value.constData()) < 0)
-            qWarning("The media player rejected the option %s=%s.", name.constData(), value.constData());
+            qWarning("The media player rejected the option %s=%s.", name.constData(),
+                     value.constData());
     }
     if (mpv_initialize(m_mpv) < 0) {
         qWarning("The media player could not be started.");
@@ -100,7 +102,8 @@ void MpvPlayer::onWakeup(void *self)
 {
     auto *player = static_cast<MpvPlayer *>(self);
     if (!player->m_wakeupQueued.exchange(true))
-        QMetaObject::invokeMethod(player, [player] { player->handleEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            player, [player] { player->handleEvents(); }, Qt::QueuedConnection);
 }
 
 bool MpvPlayer::setFile(const QString &path)
@@ -274,7 +277,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         m_openFiles.erase(end->playlist_entry_id);
-        if (end->playlist_entry_id != m_item.entryId || (m_item.state != State::Loading && m_item.state != State::Loaded))
+        if (end->playlist_entry_id != m_item.entryId
+            || (m_item.state != State::Loading && m_item.state != State::Loaded))
             break;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             // keep-open normally keeps the file at its end; should mpv let go of it
@@ -283,7 +287,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             m_item.state = State::Finished;
             qCDebug(lcPlayer) << "end of item, file closed";
         } else {
-            qCDebug(lcPlayer) << "file ended:" << (end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error) : "stopped");
+            qCDebug(lcPlayer) << "file ended:"
+                              << (end->reason == MPV_END_FILE_REASON_ERROR
+                                      ? mpv_error_string(end->error)
+                                      : "stopped");
             unload();
             if (end->reason == MPV_END_FILE_REASON_ERROR)
                 backOffRetry();
@@ -303,16 +310,19 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         if (std::strcmp(property->name, MpvProperty::EofReached) == 0) {
-            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) && m_item.state == State::Loaded)
+            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data)
+                && m_item.state == State::Loaded)
                 qCDebug(lcPlayer) << "end of item at" << endValue();
         } else if (property->format == MPV_FORMAT_INT64) {
-            qCDebug(lcPlayer) << property->name << *static_cast<const std::int64_t *>(property->data);
+            qCDebug(lcPlayer) << property->name
+                              << *static_cast<const std::int64_t *>(property->data);
         }
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        qCDebug(lcPlayer) << "mpv" << message->prefix << message->level << QByteArray(message->text).trimmed();
+        qCDebug(lcPlayer) << "mpv" << message->prefix << message->level
+                          << QByteArray(message->text).trimmed();
         break;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -329,13 +339,15 @@ void MpvPlayer::handleFileLoaded()
     m_loadTimer.stop();
     m_failuresInARow = 0;
     std::int64_t track = 0;
-    const bool hasVideo = mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
+    const bool hasVideo =
+        mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
     // Before the first frame is decoded.
     if (hasVideo)
         videorotation::turnUpright(m_mpv);
     if (m_area)
         m_area->setShowing(hasVideo);
-    qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1) << "video" << hasVideo;
+    qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1)
+                      << "video" << hasVideo;
 
     if (m_item.pendingPosition) {
         const double seconds = *m_item.pendingPosition;

@@ -7,9 +7,9 @@
 #include "screen/player/player.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 

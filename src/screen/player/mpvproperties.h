@@ -19,13 +19,13 @@ inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
 inline constexpr char VideoRotation[] = "current-tracks/video/demux-rotation";
 // Reset by mpv when the next file starts.
 inline constexpr char FileVideoFilters[] = "file-local-options/vf";
-}
+} // namespace MpvProperty
 
 namespace MpvCommand {
 inline constexpr char LoadFile[] = "loadfile";
 inline constexpr char Replace[] = "replace";
 inline constexpr char Stop[] = "stop";
-}
+} // namespace MpvCommand
 
 namespace MpvResult {
 inline constexpr char PlaylistEntryId[] = "playlist_entry_id";
@@ -93,4 +93,4 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // failing every file that has sound.
     {"audio-fallback-to-null", "yes"},
 };
-}
+} // namespace MpvOption

@@ -15,7 +15,7 @@ namespace {
 // A concat script names other files to play, any of which may be a FIFO that holds the loading
 // for ever; it is the one media format that does, so it is refused by its signature.
 constexpr char concatSignature[] = "ffconcat version";
-}
+} // namespace
 
 PlayableFile PlayableFile::open(const QString &entry)
 {
@@ -31,17 +31,20 @@ PlayableFile PlayableFile::open(const QString &entry)
     // Without O_NONBLOCK, opening a FIFO put in place meanwhile would wait for a writer.
     int fd;
     do
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(QFile::encodeName(path).constData(),
+                    O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return {};
     PlayableFile file(fd, path);
-    struct stat status{};
+    struct stat status
+    {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     char head[sizeof concatSignature - 1];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got < 0 || (got == ssize_t(sizeof head) && std::memcmp(head, concatSignature, sizeof head) == 0))
+    if (got < 0
+        || (got == ssize_t(sizeof head) && std::memcmp(head, concatSignature, sizeof head) == 0))
         return {};
     return file;
 }
@@ -52,9 +55,9 @@ PlayableFile::~PlayableFile()
 }
 
 PlayableFile::PlayableFile(PlayableFile &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
-{
-}
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_path(std::move(other.m_path))
+{}
 
 PlayableFile &PlayableFile::operator=(PlayableFile &&other) noexcept
 {

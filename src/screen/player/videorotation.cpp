@@ -30,7 +30,8 @@ void turnUpright(mpv_handle *mpv)
         return;
     const char *filter = filterFor(rotation);
     if (filter && mpv_set_property_string(mpv, MpvProperty::FileVideoFilters, filter) < 0)
-        qWarning("The picture of a video rotated by %d degrees could not be turned upright.", int(rotation));
+        qWarning("The picture of a video rotated by %d degrees could not be turned upright.",
+                 int(rotation));
 }
 
 } // namespace videorotation

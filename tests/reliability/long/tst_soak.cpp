@@ -6,10 +6,10 @@
 #include "setfixture.h"
 #include "testmedia.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
 #include <QLocale>
 #include <QTimer>
 #include <QtTest>
@@ -39,7 +39,9 @@ qint64 rssKiB()
 
 int entriesOf(const char *folder)
 {
-    return int(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return int(QDir(QString::fromLatin1(folder))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 } // namespace
@@ -62,8 +64,8 @@ private slots:
     void tenThousandItemChanges()
     {
         const int total = qEnvironmentVariableIsSet("KADRIX_SOAK_TRANSITIONS")
-            ? qEnvironmentVariableIntValue("KADRIX_SOAK_TRANSITIONS")
-            : 10000;
+                              ? qEnvironmentVariableIntValue("KADRIX_SOAK_TRANSITIONS")
+                              : 10000;
         // A few frames each, in several colours and sizes, one with sound.
         QStringList clips;
         clips << TestMedia::clip(m_dir.path(), 0.12, QStringLiteral("red"), false, QSize(320, 240))
@@ -88,8 +90,8 @@ private slots:
         int transitions = 0;
         qint16 last = control.NowIndex;
         auto sample = [&] {
-            samples.append({transitions, clock.elapsed() / 1000.0, rssKiB(), entriesOf("/proc/self/fd"),
-                            entriesOf("/proc/self/task")});
+            samples.append({transitions, clock.elapsed() / 1000.0, rssKiB(),
+                            entriesOf("/proc/self/fd"), entriesOf("/proc/self/task")});
         };
         sample();
         while (transitions < total) {
@@ -109,7 +111,8 @@ private slots:
 
         qInfo("transitions  seconds  RSS(KiB)  fds  threads");
         for (const Sample &s : samples)
-            qInfo("%11d  %7.1f  %8lld  %3d  %7d", s.transitions, s.seconds, s.rssKiB, s.files, s.threads);
+            qInfo("%11d  %7.1f  %8lld  %3d  %7d", s.transitions, s.seconds, s.rssKiB, s.files,
+                  s.threads);
 
         // Level: after the first tenth (caches filled, threads started), the second half
         // reaches no higher than the first. A sample may fall while a file loads, with its
@@ -126,12 +129,17 @@ private slots:
         const auto files = [](const Sample &s) { return qint64(s.files); };
         const auto threads = [](const Sample &s) { return qint64(s.threads); };
         const qsizetype n = samples.size();
-        qInfo("RSS %lld KiB when settled; highest %lld KiB in the first half, %lld KiB in the second",
-              samples.at(settled).rssKiB, highest(settled, middle, rss), highest(middle, n, rss));
-        QVERIFY2(highest(middle, n, rss) - highest(settled, middle, rss) < 8 * 1024, "memory keeps growing");
-        QVERIFY2(highest(settled, n, rss) - samples.at(settled).rssKiB < 64 * 1024, "memory keeps growing");
-        QVERIFY2(highest(middle, n, files) <= highest(settled, middle, files) + 2, "open files keep growing");
-        QVERIFY2(highest(middle, n, threads) <= highest(settled, middle, threads) + 2, "threads keep growing");
+        qInfo(
+            "RSS %lld KiB when settled; highest %lld KiB in the first half, %lld KiB in the second",
+            samples.at(settled).rssKiB, highest(settled, middle, rss), highest(middle, n, rss));
+        QVERIFY2(highest(middle, n, rss) - highest(settled, middle, rss) < 8 * 1024,
+                 "memory keeps growing");
+        QVERIFY2(highest(settled, n, rss) - samples.at(settled).rssKiB < 64 * 1024,
+                 "memory keeps growing");
+        QVERIFY2(highest(middle, n, files) <= highest(settled, middle, files) + 2,
+                 "open files keep growing");
+        QVERIFY2(highest(middle, n, threads) <= highest(settled, middle, threads) + 2,
+                 "threads keep growing");
     }
 
     void cleanupTestCase() { setfixture::dropWindows(); }

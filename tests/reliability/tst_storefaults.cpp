@@ -3,6 +3,7 @@
 // at every tick, and it takes writes again once the fault is gone. The disk is a small tmpfs of
 // the test's own, which needs root; elsewhere the test is skipped.
 #include "playlist/settingsstore.h"
+#include "storewarnings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,16 +17,6 @@ namespace {
 
 const QString app = QStringLiteral("Quillmere");
 const QString section = QStringLiteral("kadrix.exe");
-
-int warnings = 0;
-QtMessageHandler previousHandler = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String("settings store")))
-        ++warnings;
-    previousHandler(type, context, message);
-}
 
 bool run(const QString &program, const QStringList &arguments)
 {
@@ -99,8 +90,8 @@ class TestStoreFaults : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(countWarnings); }
-    void init() { warnings = 0; }
+    void initTestCase() { storewarnings::install(); }
+    void init() { storewarnings::count = 0; }
 
     // fault: "full" fills the disk, "read-only" remounts it read-only; left: what the last
     // run left behind, "closed" (its journal folded in) or "killed" (its journal still there).
@@ -164,7 +155,7 @@ private slots:
         }
         if (fault == QLatin1String("read-only"))
             QVERIFY(anyFailed);
-        QVERIFY2(warnings <= 1, qPrintable(QString::number(warnings)));
+        QVERIFY2(storewarnings::count <= 1, qPrintable(QString::number(storewarnings::count)));
         qInfo("slowest write under the fault: %lld ms", worst);
 
         // Once the fault is gone the store takes writes again, without a restart.
@@ -192,7 +183,7 @@ private slots:
         QCOMPARE(store.read(app, section, QStringLiteral("AutoPlay")), QStringLiteral("0"));
         for (int tick = 0; tick < 30; ++tick)
             QVERIFY(!store.write(app, section, QStringLiteral("LastPos"), QString::number(tick)));
-        QVERIFY2(warnings <= 1, qPrintable(QString::number(warnings)));
+        QVERIFY2(storewarnings::count <= 1, qPrintable(QString::number(storewarnings::count)));
         disk.free();
         QVERIFY(writesAgainWithin(store, QStringLiteral("3"), 3000));
         QCOMPARE(SettingsStore(path).read(app, section, QStringLiteral("LastPos")),

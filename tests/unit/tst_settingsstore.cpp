@@ -2,6 +2,7 @@
 // that cannot happen, another connection holding the lock, and a store deleted, replaced or
 // altered under the program.
 #include "playlist/settingsstore.h"
+#include "storewarnings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,16 +36,6 @@ int runChild(int argc, char **argv)
             std::printf("%lld\n", static_cast<long long>(i));
         std::fflush(stdout);
     }
-}
-
-int storeWarnings = 0;
-QtMessageHandler previousHandler = nullptr;
-
-void countStoreWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String("settings store")))
-        ++storeWarnings;
-    previousHandler(type, context, message);
 }
 
 bool exec(const QString &path, const char *sql)
@@ -90,8 +81,8 @@ class TestSettingsStore : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(countStoreWarnings); }
-    void init() { storeWarnings = 0; }
+    void initTestCase() { storewarnings::install(); }
+    void init() { storewarnings::count = 0; }
 
     void absentKeyReadsDefault()
     {
@@ -237,7 +228,7 @@ private slots:
               clock.nsecsElapsed() / 1000);
         QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("1"));
         QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("0"));
-        QCOMPARE(storeWarnings, 0);
+        QCOMPARE(storewarnings::count, 0);
 
         QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
@@ -281,7 +272,7 @@ private slots:
 
         const bool written = store.write(app, section, "LastPos", "7");
         QVERIFY(store.generation() > generation);
-        QCOMPARE(storeWarnings, 1);
+        QCOMPARE(storewarnings::count, 1);
         // What the lost store held is still given, and goes into the one made in its place.
         QCOMPARE(store.read(app, section, "AutoPlay"), QStringLiteral("1"));
         if (fault == "folder") {
@@ -296,7 +287,7 @@ private slots:
         QCOMPARE(again.read(app, section, "AutoPlay"), QStringLiteral("1"));
         QCOMPARE(again.read(app, section, "LastIndex"), QStringLiteral("4"));
         QCOMPARE(again.read(app, section, "LastPos"), QStringLiteral("7"));
-        QCOMPARE(storeWarnings, 1);
+        QCOMPARE(storewarnings::count, 1);
     }
 
     // A table someone altered would make every write fail: it is set aside, and the store made
@@ -355,7 +346,7 @@ private slots:
         QCOMPARE(store.read(app, section, "LastPos"), QStringLiteral("2.5"));
         QVERIFY(store.write(app, section, "LastPos", "4.5"));
         QVERIFY(store.write(app, section, "LastIndex", "0"));
-        QCOMPARE(storeWarnings, 1);
+        QCOMPARE(storewarnings::count, 1);
         const QStringList aside = QDir(dir.path()).entryList({"settings.sqlite3.unreadable-*"});
         QCOMPARE(aside.size(), 1);
         // The file set aside is as it was; the new one has the program's own table.

@@ -151,6 +151,8 @@ void fShow::tmrCheckPos_Timer()
     // What the settings dialog could not store at once (another program held the store) goes
     // in as soon as the store takes writes.
     SettingsStore::instance().writeKept();
+    // Once a tick, and after each write below: only a write, or another program, changes it.
+    forgetIfStoreRemade(SettingsStore::instance());
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
     storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(control.NowIndex), m_storedIndex);
@@ -190,10 +192,9 @@ void fShow::tmrCheckPos_Timer()
 // keys are then written afresh.
 void fShow::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
 {
-    SettingsStore &store = SettingsStore::instance();
-    forgetIfStoreRemade(store);
     if (text == lastStored)
         return;
+    SettingsStore &store = SettingsStore::instance();
     const bool written = store.write(storekeys::application, storekeys::section, key, text);
     forgetIfStoreRemade(store); // the write itself may have found the store gone
     if (written)

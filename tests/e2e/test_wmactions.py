@@ -47,34 +47,74 @@ CASES = [
 ]
 
 
+class StructureSpy:
+    """Every map and unmap of one window, from the X server's own queue of events (xev), so
+    that an iconify the set undoes within a moment is seen all the same: a property spy reads
+    WM_STATE only when it gets round to it, and on a loaded machine that can be after the
+    window is back."""
+
+    def __init__(self, s, wid):
+        self.events = []   # (time, "map" or "unmap")
+        self.proc = subprocess.Popen(["xev", "-id", wid, "-event", "structure"], env=s.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if line.startswith("UnmapNotify event"):
+                self.events.append((time.time(), "unmap"))
+            elif line.startswith("MapNotify event"):
+                self.events.append((time.time(), "map"))
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(5)
+        self.reader.join(5)
+
+
 class WindowManagerActions(harness.E2ETest):
     def iconify_and_wait(self, s, wid, hide, limit):
-        """Hides the window the window manager's way; returns how long it stayed iconified,
-        from the window manager's own changes of its WM_STATE."""
-        spy = subprocess.Popen(["xprop", "-spy", "-id", wid, "WM_STATE"], env=s.env,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(spy.kill)
-        states = []
-
-        def read():
-            for line in spy.stdout:
-                if "window state:" in line:
-                    states.append((time.time(), line.split(":", 1)[1].strip()))
-
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
-        s.wait_for(lambda: states, 5, "the spy's first report")
-        hide(s, wid)
-        s.wait_for(lambda: any(state == "Iconic" for _, state in states), 5,
-                   "the window manager to iconify it")
-        s.wait_for(lambda: states[-1][1] == "Normal" and s.is_viewable(wid), 5,
-                   "the window back on the screen")
-        spy.terminate()
-        reader.join(5)
-        iconic = next(t for t, state in states if state == "Iconic")
-        away = states[-1][0] - iconic
-        self.assertLess(away, limit, f"away {away:.3f} s: {states}")
+        """Hides the window the window manager's way; returns how long it stayed unmapped.
+        A request the window manager did not act on (sent while it was still busy with the
+        window) is sent again."""
+        spy = StructureSpy(s, wid)
+        self.addCleanup(spy.close)
+        # xev selects its events before it prints anything; give it a moment to be listening.
+        s.wait_for(lambda: spy.proc.poll() is None and self._listening(s, wid), 5, "the spy")
+        for _ in range(3):
+            hide(s, wid)
+            try:
+                s.wait_for(lambda: any(e == "unmap" for _, e in spy.events), 3,
+                           "the window manager to iconify it")
+                break
+            except AssertionError:
+                continue
+        else:
+            self.fail(f"the window manager never iconified it: {spy.events}")
+        s.wait_for(lambda: spy.events[-1][1] == "map" and s.is_viewable(wid)
+                   and "Normal" in s.x("xprop", "-id", wid, "WM_STATE", check=False).stdout,
+                   5, "the window back on the screen")
+        unmapped = next(t for t, e in spy.events if e == "unmap")
+        away = spy.events[-1][0] - unmapped
+        self.assertLess(away, limit, f"away {away:.3f} s: {spy.events}")
         return away
+
+    @staticmethod
+    def _listening(s, wid):
+        # Any client that selects StructureNotify shows up in the window's event masks.
+        out = s.x("xwininfo", "-id", wid, "-events", check=False).stdout
+        return "StructureNotify" in out.split("Someone wants these events:", 1)[-1]
+
+    def close_dialog(self, s, wid, what):
+        """Closes a modal dialog whatever its row did to it, so that the next row finds the set
+        free."""
+        if wid not in s.client_windows():
+            return
+        s.activate(wid)
+        s.key("Escape")
+        s.wait_for(lambda: wid not in s.client_windows(), 5, f"{what} closed")
 
     def test_iconified_windows_come_back(self):
         s = self.session()
@@ -82,15 +122,19 @@ class WindowManagerActions(harness.E2ETest):
         for what, open_it, hide, limit in CASES:
             with self.subTest(window=what, by=hide.__name__):
                 wid = open_it(s) if open_it else getattr(s, what)
-                s.wait_for(lambda: s.is_viewable(wid), 5, f"{what} shown")
-                away = self.iconify_and_wait(s, wid, hide, limit)
-                print(f"{what}, {hide.__name__}: back after {away * 1000:.0f} ms")
-                self.assertTrue(s.is_viewable(s.panel) and s.is_viewable(s.screen))
-                if open_it:
-                    # Still the working modal dialog: Esc closes it and frees the set.
-                    s.activate(wid)
-                    s.key("Escape")
-                    s.wait_for(lambda: wid not in s.client_windows(), 5, f"{what} closed")
+                try:
+                    s.wait_for(lambda: s.is_viewable(wid), 5, f"{what} shown")
+                    away = self.iconify_and_wait(s, wid, hide, limit)
+                    print(f"{what}, {hide.__name__}: back after {away * 1000:.0f} ms")
+                    self.assertTrue(s.is_viewable(s.panel) and s.is_viewable(s.screen))
+                    if open_it:
+                        # Still the working modal dialog: Esc closes it and frees the set.
+                        s.activate(wid)
+                        s.key("Escape")
+                        s.wait_for(lambda: wid not in s.client_windows(), 5, f"{what} closed")
+                finally:
+                    if open_it:
+                        self.close_dialog(s, wid, what)
         self.assertIsNone(s.proc.poll(), s.output())
 
 

@@ -62,12 +62,22 @@ class KillNine(harness.E2ETest):
             # The store opens and is whole, with sane values.
             self.assertEqual(watch.integrity(), "ok", what)
             index_text, pos_text = watch.read()
+            self.assertEqual(s.playlist_bytes(), playlist, what)
+            self.assertFalse([n for n in os.listdir(os.path.dirname(s.store_path)) if "unreadable" in n], what)
+            if pos_text is None:
+                # A kill before the store's first tick leaves it as fresh as it was: no place
+                # yet (and no index, or only the index of that tick's first write). That is
+                # only right while no earlier start has stored a place.
+                self.assertIsNone(before[0], f"{what}: the stored place is gone")
+                self.assertIn(index_text if index_text is None else index_text.strip(),
+                              {None, "0"}, what)
+                self.assertLessEqual(delay, 2.0, f"{what}: no place stored in its first {delay:.1f} s")
+                continue
+            self.assertIsNotNone(index_text, f"{what}: a place without an index")
             index_text = index_text.strip()
             self.assertIn(index_text, {"0", "1", "2"}, what)
             pos = as_float(pos_text)
             self.assertTrue(0.0 <= pos <= CLIP_SECONDS + FRAME, f"{what}: LastPos {pos_text}")
-            self.assertEqual(s.playlist_bytes(), playlist, what)
-            self.assertFalse([n for n in os.listdir(os.path.dirname(s.store_path)) if "unreadable" in n], what)
 
             # A fresh store gets its index and its place in two writes; a sample between them
             # has no place yet and says nothing.

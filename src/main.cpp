@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "app/startupnotice.h"
 #include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
@@ -36,8 +37,12 @@ int main(int argc, char *argv[])
         offered = commandline::filesOffered(QCoreApplication::arguments(), QDir::currentPath());
         names = oneset::names();
         const oneset::Claim claim = oneset::claim(names, offered);
-        if (claim.handedOver)
+        if (claim.handedOver) {
+            // The running set comes to the front in this start's place; the launcher that
+            // started this one still waits for a window of it.
+            startupnotice::end(startupnotice::idOfThisStart());
             return 0;
+        }
         // The lock's descriptor stays open, and the lock held, until the process ends.
         guarded = claim.lock >= 0;
     }

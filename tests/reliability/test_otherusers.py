@@ -78,8 +78,12 @@ while True:
 
 
 def sweep_left_users():
-    running = {os.stat(f"/proc/{p}").st_uid for p in os.listdir("/proc") if p.isdigit()
-               and os.path.exists(f"/proc/{p}")}
+    running = set()
+    for entry in os.listdir("/proc"):
+        try:
+            running.add(os.stat(f"/proc/{entry}").st_uid)
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a process that has just ended
     for entry in pwd.getpwall():
         if entry.pw_gecos == MARK and entry.pw_uid not in running:
             subprocess.run(["userdel", entry.pw_name], stderr=subprocess.DEVNULL)
@@ -88,9 +92,12 @@ def sweep_left_users():
 class OtherUsers(harness.E2ETest):
     def make_user(self, role):
         name = f"kx{role}{uuid.uuid4().hex[:8]}"
-        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
-                        "--shell", "/usr/sbin/nologin", "--comment", MARK, "--user-group", name],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+                               "/nonexistent", "--shell", "/usr/sbin/nologin", "--comment", MARK,
+                               "--user-group", name],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if made.returncode != 0:
+            self.skipTest(f"useradd cannot make a throwaway user here: {made.stdout.strip()}")
         self.addCleanup(subprocess.run, ["userdel", name], stderr=subprocess.DEVNULL)
         return pwd.getpwnam(name)
 

@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "app/startupnotice.h"
 #include "controller/crashmark.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QTimer>
 #include <clocale>
-#include <memory>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -28,17 +28,23 @@ int main(int argc, char *argv[])
 
     // Before any display, window or write: --help and --version, and whether this user's set
     // already runs for this settings folder, in which case it takes the files and this start ends.
-    const oneset::Names names = oneset::names();
+    oneset::Names names;
     QStringList offered;
-    std::unique_ptr<QLockFile> lock;
+    bool guarded = false;
     {
         QCoreApplication early(argc, argv);
         program::installQtTranslations();
         offered = commandline::filesOffered(QCoreApplication::arguments(), QDir::currentPath());
-        oneset::Claim claim = oneset::claim(names, offered);
-        if (claim.handedOver)
+        names = oneset::names();
+        const oneset::Claim claim = oneset::claim(names, offered);
+        if (claim.handedOver) {
+            // The running set comes to the front in this start's place; the launcher that
+            // started this one still waits for a window of it.
+            startupnotice::end(startupnotice::idOfThisStart());
             return 0;
-        lock = std::move(claim.lock);
+        }
+        // The lock's descriptor stays open, and the lock held, until the process ends.
+        guarded = claim.lock >= 0;
     }
 
     // The plugin is chosen by an argument, not the environment, so that programs started from
@@ -74,7 +80,7 @@ int main(int argc, char *argv[])
             registry::get<fMenu>().OpenFiles(pending.takeFirst());
     };
     SetServer server;
-    if (lock)
+    if (guarded)
         server.listen(names.socket);
     QObject::connect(&server, &SetServer::reached, &app, [&](const QStringList &lines) {
         pending << lines;
@@ -93,11 +99,5 @@ int main(int argc, char *argv[])
     registry::destroy<fControl>();
     registry::destroy<fSplash>();
     registry::destroy<fMenu>();
-    // A set that was taken for hung and came back must not remove the lock of the set that
-    // took its place.
-    qint64 holder = 0;
-    if (lock && lock->getLockInfo(&holder, nullptr, nullptr)
-        && holder != QCoreApplication::applicationPid())
-        (void)lock.release();
     return code;
 }

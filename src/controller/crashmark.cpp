@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,13 +60,40 @@ QString defaultPath()
     return QFileInfo(SettingsStore::defaultPath()).absolutePath() + QStringLiteral("/crashed-item");
 }
 
+int openMark(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Not blocking: a FIFO must not hold the start-up, and is put aside like anything else
+    // that is not a file of the mark's own.
+    const int fd = ::open(name.constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd >= 0) {
+        struct stat status
+        {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1)
+            return fd;
+        ::close(fd);
+    } else if (errno != ELOOP && errno != EISDIR && errno != ENXIO) {
+        return -1;
+    }
+    // The handler writes into whatever the descriptor names: into a FIFO the mark is lost
+    // without a word, through a second name it lands in another file. A symbolic link, a
+    // folder or a socket cannot be written at all. What a mark such a thing holds is not this
+    // program's, so it is dropped with it.
+    qWarning("kadrix: %s is not a plain file of its own; it is made anew.", qPrintable(path));
+    if (::unlink(name.constData()) != 0 && errno != ENOENT
+        && !(errno == EISDIR && ::rmdir(name.constData()) == 0))
+        return -1;
+    return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                  0600);
+}
+
 bool install(const QString &path)
 {
     if (s_fd >= 0)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openMark(path);
     if (fd < 0) {
         qWarning("kadrix: %s cannot be opened; an item that crashes the program is not passed over "
                  "at the next start.",

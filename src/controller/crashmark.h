@@ -12,6 +12,11 @@ namespace crashmark {
 // The mark's file beside the settings store.
 QString defaultPath();
 
+// The descriptor of the mark's file at path, kept open for the handler: the file that is there
+// when it is a regular file with one link, else an empty one made in its place, with a
+// warning. -1 when neither can be had.
+int openMark(const QString &path);
+
 // Opens the mark's file and installs the handlers of the fatal signals (abort, segmentation
 // fault, bus error, arithmetic fault, illegal instruction). False, and no handlers, if the
 // file cannot be opened.

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 // The folder the build installs the program to (CMake's bindir).
@@ -61,6 +62,24 @@ QString entryOf(QStringView line)
     const qsizetype first = line.indexOf(u'#');
     const qsizetype second = line.indexOf(u'#', first + 1);
     return line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1).toString();
+}
+
+// The rename that replaced the file lasts a power cut only once its folder is on the disk too;
+// ext4 would write it at its next journal commit, seconds later, and a cut before that brings
+// the old list back after the user was told it was saved.
+void syncFolderOf(const QString &filePath)
+{
+    // Where the rename really happened: QSaveFile replaces the target of a symbolic link.
+    const QString real = QFileInfo(filePath).canonicalFilePath();
+    const QString folder = QFileInfo(real.isEmpty() ? filePath : real).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning("kadrix: the folder %s could not be written to the disk; a power cut now may "
+                 "bring back the playlist as it was before.",
+                 qPrintable(folder));
+    if (fd >= 0)
+        ::close(fd);
 }
 
 QString &overriddenPath()
@@ -209,6 +228,9 @@ bool write(const QString &filePath, const QStringList &entries, QString *error)
     }
     if (!file.commit())
         return fail(file.errorString());
+    // The new list is in place and every later read finds it: a folder that cannot be synced
+    // is said on stderr, not reported as a failed save.
+    syncFolderOf(filePath);
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
         if (!m_control.press)
             return QAccessibleWidget::actionNames();
         QStringList names{pressAction()};
-        if (m_control.checked)
+        // A radio button is pressed, never toggled off.
+        if (m_control.checked && m_control.role == QAccessible::CheckBox)
             names << toggleAction();
         return names;
     }

@@ -18,7 +18,8 @@ class Interface : public QAccessibleWidget
 {
 public:
     Interface(QWidget *widget, const accessible::Control &control)
-        : QAccessibleWidget(widget, control.role), m_control(control)
+        : QAccessibleWidget(widget, control.role)
+        , m_control(control)
     {}
 
     QAccessible::State state() const override

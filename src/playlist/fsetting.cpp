@@ -80,7 +80,9 @@ public:
 class EntryItem : public QListWidgetItem
 {
 public:
-    explicit EntryItem(const QString &path) : QListWidgetItem(path, nullptr, QListWidgetItem::UserType) {}
+    explicit EntryItem(const QString &path)
+        : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
+    {}
     QListWidgetItem *clone() const override { return new EntryItem(text()); }
     QVariant data(int role) const override
     {

@@ -226,11 +226,10 @@ private slots:
         QTest::newRow("click") << "click" << 0 << "";
         QTest::newRow("Tab, then Space") << "space" << 0 << "";
         QTest::newRow("Tab, then Enter") << "enter" << 0 << "";
-        QTest::newRow("no browser") << "click" << 3
-                                    << QStringLiteral("沒有可以開啟網頁的程式");
+        QTest::newRow("no browser") << "click" << 3 << QStringLiteral("沒有可以開啟網頁的程式");
         QTest::newRow("the browser fails") << "enter" << 4 << QStringLiteral("執行失敗");
-        QTest::newRow("no opener at all") << "click" << -1
-                                          << QStringLiteral("沒有可以開啟網頁的程式");
+        QTest::newRow("no opener at all")
+            << "click" << -1 << QStringLiteral("沒有可以開啟網頁的程式");
     }
     void link()
     {

@@ -205,16 +205,16 @@ private slots:
         const QStringList ab{"/a", "/b"};
         using Keys = QList<QKeyCombination>;
         QTest::newRow("Delete") << ab << Keys{Qt::Key_Delete} << QStringList{"/b"} << -1;
-        QTest::newRow("Ctrl+Down") << ab << Keys{Qt::CTRL | Qt::Key_Down}
-                                   << QStringList{"/b", "/a"} << 1;
+        QTest::newRow("Ctrl+Down")
+            << ab << Keys{Qt::CTRL | Qt::Key_Down} << QStringList{"/b", "/a"} << 1;
         QTest::newRow("Ctrl+Up on the first") << ab << Keys{Qt::CTRL | Qt::Key_Up} << ab << 0;
         QTest::newRow("Down, one entry, Delete")
             << QStringList{"/a"} << Keys{Qt::Key_Down, Qt::Key_Delete} << QStringList{} << -1;
         QTest::newRow("End, one entry, Delete")
             << QStringList{"/a"} << Keys{Qt::Key_End, Qt::Key_Delete} << QStringList{} << -1;
         QTest::newRow("Down, two entries") << ab << Keys{Qt::Key_Down} << ab << 1;
-        QTest::newRow("empty list") << QStringList{} << Keys{Qt::Key_Down, Qt::Key_Delete}
-                                    << QStringList{} << -1;
+        QTest::newRow("empty list")
+            << QStringList{} << Keys{Qt::Key_Down, Qt::Key_Delete} << QStringList{} << -1;
     }
     void keysOnOpen()
     {

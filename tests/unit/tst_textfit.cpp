@@ -66,10 +66,9 @@ QString check(QWidget *w)
     }
     if (auto *frame = qobject_cast<QGroupBox *>(w)) {
         const int width = frame->fontMetrics().horizontalAdvance(frame->title());
-        return width <= frame->width() ? QString()
-                                       : QStringLiteral("title needs %1 of %2")
-                                             .arg(width)
-                                             .arg(frame->width());
+        return width <= frame->width()
+                   ? QString()
+                   : QStringLiteral("title needs %1 of %2").arg(width).arg(frame->width());
     }
     return {};
 }
@@ -124,8 +123,9 @@ private slots:
         for (QWidget *w : controls) {
             if (!w->isVisibleTo(shown))
                 continue;
-            const QString what = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                           : w->objectName();
+            const QString what = w->objectName().isEmpty()
+                                     ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
             if (const QString fault = check(w); !fault.isEmpty())
                 faults << what + QStringLiteral(": ") + fault;
             // A control reaching past its parent is cut off by it.

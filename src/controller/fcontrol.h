@@ -36,9 +36,6 @@ public:
     bool keyPress(const QKeyEvent &event);
     // Those keys in words, the panel's tooltip.
     static QString keysHint();
-    // What the pictures show: the rocker switched on, and the knob's position, 1 (high) to 3.
-    bool switchedOn() const { return m_switchedOn; }
-    int knobPosition() const { return m_knob; }
 
     // The visible images, the hidden holders of their pictures and the hot spots.
     QLabel *igSwitch = nullptr;

@@ -297,9 +297,6 @@ void fSetting::Load()
         lblEmpty->show();
     }
     placeHint();
-    // The row the list marks is the row its keys and buttons act on: the first, selected.
-    if (lstFile->count() > 0)
-        lstFile->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 QString fSetting::addHint()
@@ -555,6 +552,10 @@ void fSetting::cmdCancel_Click()
 // above that window and off the taskbar.
 void fSetting::showEvent(QShowEvent *event)
 {
+    // The row the list marks is the row its keys and buttons act on: it opens on the first,
+    // selected, also when files handed over with its opening filled it.
+    if (!std::exchange(m_opened, true) && lstFile->count() > 0)
+        lstFile->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     QWindow *window = windowHandle();
     if (QWidget *opener = QApplication::activeWindow();
         window && opener && opener != this && !window->transientParent())

@@ -79,4 +79,5 @@ private:
     void tell(QMessageBox::Icon icon, const QString &text);
 
     QWidget *m_focusRing = nullptr;
+    bool m_opened = false;
 };

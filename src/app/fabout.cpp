@@ -2,6 +2,7 @@
 // appended at load is never appended twice.
 #include "app/fabout.h"
 
+#include "app/accessible.h"
 #include "app/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
@@ -10,11 +11,17 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 namespace {
@@ -41,7 +48,22 @@ QLabel *overlay(QWidget *parent, const char *name, qreal points, float left, flo
     tahoma.setPointSizeF(points);
     tahoma.setBold(true);
     l->setFont(tahoma);
+    // They draw nothing; hidden, a screen reader does not stop at three empty labels.
+    l->hide();
     return l;
+}
+
+// What xdg-open's exit status says went wrong.
+QString whyNotOpened(int exitCode)
+{
+    switch (exitCode) {
+    case 3:
+        return QStringLiteral("這台電腦沒有可以開啟網頁的程式（例如瀏覽器）。");
+    case 4:
+        return QStringLiteral("開啟網頁的程式執行失敗。");
+    default:
+        return QStringLiteral("桌面的開啟程式（xdg-open）結束時回報錯誤 %1。").arg(exitCode);
+    }
 }
 
 // The home page as the link shows it. The link's label is too narrow for the scheme as well,
@@ -73,7 +95,9 @@ fAbout::fAbout(QWidget *parent)
     lBeta = overlay(this, "lBeta", 9, 3150, 2175, 2790, 240);
 
     lMsg[0] = label(this, "lMsg0", QStringLiteral("Velmora"), 75, 3075, 4065, 240);
-    lMsg[1] = label(this, "lMsg1", QStringLiteral("版本 1.0"), 75, 3300, 2490, 165);
+    // 165 twips is shorter than a line of the window's Ming face, which cut the text at its
+    // foot; the version and author lines are a line high, growing downwards only.
+    lMsg[1] = label(this, "lMsg1", QStringLiteral("版本 1.0"), 75, 3300, 2490, 240);
     lMsg[2] = label(this, "lMsg2", fSplash::copyright(), 75, 3675, 5265, 240);
     lMsg[3] = label(this, "lMsg3",
                     QStringLiteral("本程式僅供個人非營利用途免費使用。未經 Quillmere 書面同意，"
@@ -82,7 +106,7 @@ fAbout::fAbout(QWidget *parent)
     lMsg[3]->setWordWrap(true);
     lMsg[4] = label(this, "lMsg4",
                     QStringLiteral("作者：Quillmere 開發小組　聯絡信箱：velmora@quillmere.example"),
-                    75, 4800, 5790, 165);
+                    75, 4800, 5790, 240);
 
     lne = new QFrame(this);
     lne->setObjectName(QStringLiteral("lne"));
@@ -94,6 +118,7 @@ fAbout::fAbout(QWidget *parent)
     twips::place(lne, 75, 5175, 5925 - 75, twips::perPixel);
 
     lUrl = label(this, "lUrl", QStringLiteral("Quillmere ") + shownAddress(), 75, 5325, 3390, 240);
+    accessible::describe(lUrl, {QAccessible::Link, {}, [this] { lUrl_Click(); }});
     QFont ming(QStringLiteral("新細明體"));
     ming.setPointSizeF(9);
     ming.setUnderline(true);
@@ -103,6 +128,11 @@ fAbout::fAbout(QWidget *parent)
     lUrl->setPalette(blue);
     lUrl->setCursor(Qt::UpArrowCursor);
     lUrl->installEventFilter(this);
+    // A link without a mouse: Tab reaches it, Enter or Space opens it, and a screen reader
+    // finds a link it can press.
+    lUrl->setFocusPolicy(Qt::StrongFocus);
+    lUrl->setAccessibleName(lUrl->text());
+    lUrl->setAccessibleDescription(program::homePage());
 
     cmdOK = new QPushButton(QStringLiteral("確定"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -125,13 +155,57 @@ void fAbout::Load()
                      + QString::number(program::revision()));
 }
 
-// The address is the program's own constant and goes to the desktop's URL handler as a URL,
-// never through a shell, so nothing in it can turn into a command.
+// The address is the program's own constant and goes to the desktop's URL opener as one
+// argument, never through a shell, so nothing in it can turn into a command. The opener is
+// watched for its answer so that a desktop without a browser says so; Qt's own opening starts
+// it detached and reports success whatever it answers, so it is used only where there is no
+// xdg-open.
 void fAbout::lUrl_Click()
 {
     const QUrl address(program::homePage());
-    if (!QDesktopServices::openUrl(address))
-        qWarning("The home page %s could not be opened.", qUtf8Printable(address.toString()));
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(address))
+            tellNotOpened(this, whyNotOpened(3));
+        return;
+    }
+    // Not owned by the window: the browser it starts may outlive the About window and even the
+    // program, and a QProcess that is destroyed ends its process. Its output goes where the
+    // program's does, so no pipe of this program is left to a browser it starts.
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({address.toString(QUrl::FullyEncoded)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    const QPointer<fAbout> window(this);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, window](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode == 0)
+                             return;
+                         tellNotOpened(window, status == QProcess::NormalExit
+                                                   ? whyNotOpened(exitCode)
+                                                   : QStringLiteral("開啟網頁的程式意外結束。"));
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, window](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         tellNotOpened(window, process->errorString());
+                     });
+    process->start();
+}
+
+void fAbout::tellNotOpened(QWidget *parent, const QString &why)
+{
+    qWarning("The home page %s could not be opened: %s", qUtf8Printable(program::homePage()),
+             qUtf8Printable(why));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("關於"),
+                    QStringLiteral("無法開啟首頁 %1\n\n%2").arg(program::homePage(), why),
+                    QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
+    box.exec();
 }
 
 void fAbout::cmdOK_Click()
@@ -144,6 +218,21 @@ void fAbout::cmdOK_Click()
 bool fAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lUrl) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                lUrl_Click();
+                return true;
+            }
+        }
+        // The link shows the keyboard focus as the buttons do; the text is drawn over it.
+        if (event->type() == QEvent::Paint && lUrl->hasFocus()) {
+            QPainter painter(lUrl);
+            QStyleOptionFocusRect focus;
+            focus.initFrom(lUrl);
+            focus.backgroundColor = lUrl->palette().color(QPalette::Window);
+            lUrl->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, lUrl);
+        }
         if (event->type() == QEvent::MouseButtonPress)
             return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -28,6 +28,8 @@ public:
     QPushButton *cmdOK = nullptr;
 
     void lUrl_Click();
+    // A link that could not be opened says why, over the About window while it is open.
+    static void tellNotOpened(QWidget *parent, const QString &why);
     void cmdOK_Click();
 
 protected:

@@ -51,9 +51,12 @@ fMenu::fMenu(QWidget *parent)
     mnuExit = mnuBar0->addAction(QStringLiteral("離開(&X)"));
     mnuBar1 = menuBar()->addMenu(QStringLiteral("說明(&H)"));
     mnuAbout = mnuBar1->addAction(QStringLiteral("關於(&A)..."));
-    connect(mnuFileSetting, &QAction::triggered, this, &fMenu::mnuFileSetting_Click);
+    // The two dialogs open once the menu's action has returned: a screen reader that presses the
+    // item gets its answer at once instead of waiting until the modal dialog closes.
+    connect(mnuFileSetting, &QAction::triggered, this, &fMenu::mnuFileSetting_Click,
+            Qt::QueuedConnection);
     connect(mnuExit, &QAction::triggered, this, &fMenu::mnuExit_Click);
-    connect(mnuAbout, &QAction::triggered, this, &fMenu::mnuAbout_Click);
+    connect(mnuAbout, &QAction::triggered, this, &fMenu::mnuAbout_Click, Qt::QueuedConnection);
 
     tmrCheckPos = new QTimer(this);
     tmrCheckPos->setInterval(100);
@@ -185,8 +188,16 @@ void fMenu::mnuExit_Click()
     close();
 }
 
+// The menu can still be pressed through the accessibility interface while the About window is
+// open; a second opening would unload the window under the first one's modal loop.
 void fMenu::mnuAbout_Click()
 {
+    if (registry::isLoaded<fAbout>() && registry::get<fAbout>().isVisible()) {
+        fAbout &open = registry::get<fAbout>();
+        open.raise();
+        open.activateWindow();
+        return;
+    }
     registry::get<fAbout>().exec();
     registry::unload<fAbout>();
 }

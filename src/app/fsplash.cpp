@@ -44,8 +44,10 @@ fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     setCursor(Qt::WaitCursor);
     picture = program::picture(QStringLiteral("splash.png"));
 
+    // 165 twips is shorter than one line of the Ming face; the label grows downwards only, to
+    // the top of the copyright line.
     lLoading = label(this, "lLoading", QStringLiteral("載入中... 請稍候..."), Qt::AlignHCenter, 600,
-                     3075, 4965, 165);
+                     3075, 4965, 225);
     lCopyright = label(this, "lCopyright", copyright(), Qt::AlignLeft, 600, 3300, 4890, 240);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);

@@ -1,6 +1,7 @@
 // The control panel window.
 #include "controller/fcontrol.h"
 
+#include "app/accessible.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
@@ -54,6 +55,9 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
 
 fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
+    // A window of the set to a screen reader, like the main window, not a bare panel. Described
+    // first: the first change of a name makes Qt's own description, which then stays.
+    accessible::describe(this, {QAccessible::Window, {}, {}});
     setWindowTitle(QStringLiteral("控制器"));
     setWindowIcon(program::icon());
     setFixedSize(twips::toPixels(4815), twips::toPixels(3420));
@@ -66,6 +70,7 @@ fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     // The panel hands its activation on to the screen, and Qt shows tooltips only over the
     // active window otherwise.
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    setToolTip(keysHint());
 
     igOff = program::picture(QStringLiteral("switch_off.png"));
     igOn = program::picture(QStringLiteral("switch_on.png"));
@@ -76,25 +81,48 @@ fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     igSwitch = image(this, "igSwitch", 450, 900, igOff);
     igSpk = image(this, "igSpk", 1875, 375, program::picture(QStringLiteral("speaker.png")));
     igVolume = image(this, "igVolume", 2925, 900, igVol1);
+    // The rocker is one control to a screen reader, checked while the set is switched on, and
+    // pressed it works as Space does; the knob is its three hot spots, one of them checked.
+    accessible::describe(igSwitch, {QAccessible::CheckBox, [this] { return m_switchedOn; },
+                                    [this] { m_switchedOn ? igSOff_Click() : igSOn_Click(); }});
+    igSwitch->setAccessibleName(QStringLiteral("電源"));
+    igSwitch->setAccessibleDescription(QStringLiteral("空白鍵：開／關"));
+    igSpk->setAccessibleName(QStringLiteral("喇叭"));
+    igVolume->setAccessibleName(QStringLiteral("音量旋鈕"));
 
-    igSOff = hotSpot("igSOff", 525, 1575, 390, 315, &fControl::igSOff_Click, QStringLiteral("關"));
-    igSOn = hotSpot("igSOn", 525, 1875, 390, 315, &fControl::igSOn_Click, QStringLiteral("開"));
+    const QString rockerKey = QStringLiteral("（空白鍵：開／關）");
+    const QString knobKeys = QStringLiteral("（↑：大聲一格，↓：小聲一格）");
+    igSOff = hotSpot("igSOff", 525, 1575, 390, 315, &fControl::igSOff_Click, QStringLiteral("關"),
+                     rockerKey, [this] { return !m_switchedOn; });
+    igSOn = hotSpot("igSOn", 525, 1875, 390, 315, &fControl::igSOn_Click, QStringLiteral("開"),
+                    rockerKey, [this] { return m_switchedOn; });
     igSVol1 = hotSpot("igSVol1", 4050, 2100, 315, 465, &fControl::igSVol1_Click,
-                      QStringLiteral("音量 高"));
+                      QStringLiteral("音量 高"), knobKeys, [this] { return m_knob == 1; });
     igSVol2 = hotSpot("igSVol2", 3600, 2250, 315, 465, &fControl::igSVol2_Click,
-                      QStringLiteral("音量 中"));
+                      QStringLiteral("音量 中"), knobKeys, [this] { return m_knob == 2; });
     igSVol3 = hotSpot("igSVol3", 3150, 2100, 315, 465, &fControl::igSVol3_Click,
-                      QStringLiteral("音量 低"));
+                      QStringLiteral("音量 低"), knobKeys, [this] { return m_knob == 3; });
 }
 
+QString fControl::keysHint()
+{
+    return QStringLiteral("空白鍵：開／關電源　↑／↓：調整音量");
+}
+
+// Each half of the rocker and each knob position is a radio button to a screen reader: the one
+// that matches what the pictures show is checked.
 QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int height,
-                           void (fControl::*onClick)(), const QString &label)
+                           void (fControl::*onClick)(), const QString &label, const QString &keys,
+                           std::function<bool()> checked)
 {
     auto *spot = new HotSpot(this);
+    accessible::describe(spot, {QAccessible::RadioButton, std::move(checked),
+                                [this, onClick] { (this->*onClick)(); }});
     connect(spot, &QAbstractButton::clicked, this, onClick);
     spot->setObjectName(QLatin1String(name));
-    spot->setToolTip(label);
+    spot->setToolTip(label + keys);
     spot->setAccessibleName(label);
+    spot->setAccessibleDescription(keys.mid(1, keys.size() - 2));
     twips::place(spot, left, top, width, height);
     spot->raise();
     return spot;
@@ -166,10 +194,15 @@ void fControl::igSOn_Click()
 // The switch picture, the bezel's lamp and the screen saver follow the rocker together.
 void fControl::setSwitch(bool on)
 {
+    const bool changed = m_switchedOn != on;
     m_switchedOn = on;
     igSwitch->setPixmap(on ? igOn : igOff);
     registry::get<fShow>().setLamp(on);
     m_keepScreenOn.setActive(on);
+    if (changed) {
+        for (QWidget *w : {static_cast<QWidget *>(igSwitch), igSOff, igSOn})
+            accessible::checkedChanged(w);
+    }
 }
 
 void fControl::igSVol1_Click()
@@ -189,7 +222,13 @@ void fControl::igSVol3_Click()
 
 void fControl::setKnob(int position, int volume)
 {
-    m_knob = position;
+    if (m_knob != position) {
+        QWidget *const spots[] = {igSVol1, igSVol2, igSVol3};
+        const int was = m_knob;
+        m_knob = position;
+        accessible::checkedChanged(spots[was - 1]);
+        accessible::checkedChanged(spots[position - 1]);
+    }
     igVolume->setPixmap(position == 1 ? igVol1 : position == 2 ? igVol2 : igVol3);
     registry::get<fShow>().mp().setVolume(volume);
 }

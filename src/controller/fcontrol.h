@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
@@ -33,6 +34,8 @@ public:
     // half that switches the set from the way it is), Up and + turn the knob one position
     // louder, Down and - one quieter. False for any other key.
     bool keyPress(const QKeyEvent &event);
+    // Those keys in words, the panel's tooltip.
+    static QString keysHint();
 
     // The visible images, the hidden holders of their pictures and the hot spots.
     QLabel *igSwitch = nullptr;
@@ -55,7 +58,8 @@ private:
     void setSwitch(bool on);
     void setKnob(int position, int volume);
     QWidget *hotSpot(const char *name, int left, int top, int width, int height,
-                     void (fControl::*onClick)(), const QString &label);
+                     void (fControl::*onClick)(), const QString &label, const QString &keys,
+                     std::function<bool()> checked);
 
     // What the switch and knob pictures show: the rocker pressed on, and the knob's position,
     // 1 (high) to 3 (low) as igVol1 to igVol3.

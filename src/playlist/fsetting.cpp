@@ -19,12 +19,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -72,6 +74,63 @@ public:
     }
 };
 
+// An entry of the list. What it says beyond its text is worked out from the text each time it
+// is asked for, so an entry moved, or a file that appears or goes while the dialog is open,
+// never shows a stale mark; none of it is kept or saved.
+class EntryItem : public QListWidgetItem
+{
+public:
+    explicit EntryItem(const QString &path)
+        : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
+    {}
+    QListWidgetItem *clone() const override { return new EntryItem(text()); }
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case Qt::ToolTipRole:
+            // The whole path: a long one is cut short in the middle of the row.
+            return missing() ? text() + QStringLiteral("\n") + fSetting::missingText() : text();
+        case Qt::AccessibleDescriptionRole:
+            return missing() ? fSetting::missingText() : QVariant();
+        case Qt::ForegroundRole:
+            if (missing() && listWidget())
+                return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
+            return QListWidgetItem::data(role);
+        default:
+            return QListWidgetItem::data(role);
+        }
+    }
+
+private:
+    bool missing() const { return !QFileInfo::exists(text()); }
+};
+
+// The list's own frame shows no focus in the desktop's style, unlike every other stop of the
+// dialog's Tab order: a ring in the highlight colour is drawn over it while the list has the
+// keyboard focus.
+class FocusRing : public QWidget
+{
+public:
+    explicit FocusRing(QWidget *list) : QWidget(list)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+        pen.setWidth(2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 QAction *action(QWidget *owner, const QString &caption, const QKeySequence &key)
 {
     auto *a = new QAction(caption, owner);
@@ -97,7 +156,9 @@ fSetting::fSetting(QWidget *parent)
     lbl = new QLabel(QStringLiteral("每次均重播這些檔案："), fraFile);
     lbl->setObjectName(QStringLiteral("lbl"));
     lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    twips::place(lbl, 150, 300, 1890, 165);
+    // 165 twips is shorter than one line of the Ming face; the label grows downwards only, into
+    // the gap above the list.
+    twips::place(lbl, 150, 300, 1890, 225);
 
     lstFile = new QListWidget(fraFile);
     lstFile->setObjectName(QStringLiteral("lstFile"));
@@ -105,11 +166,21 @@ fSetting::fSetting(QWidget *parent)
     lstFile->setSortingEnabled(false);
     lstFile->setUniformItemSizes(true);
     lstFile->setItemDelegate(new RowDelegate(lstFile));
+    // A long path keeps its file name in sight; the whole path is the entry's tooltip.
+    lstFile->setTextElideMode(Qt::ElideMiddle);
+    lstFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Files arrive only by dropping; the list's own item dragging stays off.
     lstFile->setDragDropMode(QAbstractItemView::NoDragDrop);
     lstFile->viewport()->setAcceptDrops(true);
     lstFile->viewport()->installEventFilter(this);
     twips::place(lstFile, 150, 525, 4890, 2040);
+    lbl->setBuddy(lstFile);
+    lstFile->setAccessibleName(QStringLiteral("每次均重播這些檔案"));
+    lstFile->setAccessibleDescription(addHint());
+    lstFile->setToolTip(addHint());
+    lstFile->installEventFilter(this);
+    m_focusRing = new FocusRing(lstFile);
+    m_focusRing->setGeometry(lstFile->rect());
     lstFile->setContextMenuPolicy(Qt::CustomContextMenu);
     mnuAdd = action(lstFile, QStringLiteral("加入檔案(&A)…"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuPaste = action(lstFile, QStringLiteral("貼上(&P)"), QKeySequence::Paste);
@@ -123,6 +194,18 @@ fSetting::fSetting(QWidget *parent)
     lblEmpty->setForegroundRole(QPalette::PlaceholderText);
     lblEmpty->move(4, 4);
     lblEmpty->hide();
+    // Room under the last line for the Ming face's feet, which reach below its descent.
+    lblEmpty->setContentsMargins(0, 0, 0, 2);
+    // Beyond the drag of the hint under the list: what adds files without a mouse. It shows
+    // while the list is empty, which is how a newcomer first sees it.
+    lblHint = new QLabel(addHint(), lstFile->viewport());
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblHint->setForegroundRole(QPalette::PlaceholderText);
+    lblHint->setWordWrap(true);
+    lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblHint->setContentsMargins(0, 0, 0, 2);
+    placeHint();
 
     Label1 =
         new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
@@ -130,6 +213,7 @@ fSetting::fSetting(QWidget *parent)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
     twips::place(Label1, 225, 2625, 2415, 390);
+    Label1->setToolTip(addHint());
 
     cmdUp = button(fraFile, "cmdUp", QStringLiteral("移上"));
     twips::place(cmdUp, 2775, 2625, 690, 315);
@@ -169,6 +253,11 @@ fSetting::fSetting(QWidget *parent)
     connect(mnuKill, &QAction::triggered, this, &fSetting::cmdKill_Click);
     // The reason for an empty list goes with the first entry that comes in.
     connect(lstFile->model(), &QAbstractItemModel::rowsInserted, lblEmpty, &QWidget::hide);
+    connect(lstFile->model(), &QAbstractItemModel::rowsInserted, lblHint, &QWidget::hide);
+    connect(lstFile->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (lstFile->count() == 0)
+            placeHint();
+    });
     // Grayed only ever comes from the store; once the user clicks, the box is a plain
     // checked-or-unchecked one again, so the user never chooses a value the store does not keep.
     connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay,
@@ -199,7 +288,7 @@ void fSetting::Load()
     }
     lstFile->clear();
     int stopLine = 0;
-    lstFile->addItems(playlistfile::read(playlistfile::path(), &stopLine));
+    addEntries(playlistfile::read(playlistfile::path(), &stopLine));
     // A hand-written list of plain paths stops at its first line; the user is told so instead
     // of seeing an empty list with no word why.
     if (lstFile->count() == 0 && stopLine == 2) {
@@ -207,6 +296,33 @@ void fSetting::Load()
         lblEmpty->adjustSize();
         lblEmpty->show();
     }
+    placeHint();
+}
+
+QString fSetting::addHint()
+{
+    return QStringLiteral("也可在方塊中按滑鼠右鍵選「加入檔案」，或按 Ctrl+O 選取檔案、"
+                          "Ctrl+V 貼上複製的檔案。");
+}
+
+QString fSetting::missingText()
+{
+    return QStringLiteral("找不到這個檔案。");
+}
+
+void fSetting::addEntries(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        lstFile->addItem(new EntryItem(path));
+}
+
+// Under the reason for an empty list when there is one, else at the top of the list.
+void fSetting::placeHint()
+{
+    const int top = lblEmpty->isHidden() ? 4 : lblEmpty->geometry().bottom() + 4;
+    const int width = lstFile->viewport()->width() - 8;
+    lblHint->setGeometry(4, top, width, lblHint->heightForWidth(width));
+    lblHint->setVisible(lstFile->count() == 0);
 }
 
 QStringList fSetting::entries() const
@@ -228,6 +344,14 @@ int fSetting::selectedIndex() const
 
 bool fSetting::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lstFile) {
+        if (event->type() == QEvent::FocusIn) {
+            m_focusRing->raise();
+            m_focusRing->show();
+        } else if (event->type() == QEvent::FocusOut) {
+            m_focusRing->hide();
+        }
+    }
     if (watched == lstFile->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -245,6 +369,9 @@ bool fSetting::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Drop:
             lstFile_OLEDragDrop(static_cast<QDropEvent *>(event));
             return true;
+        case QEvent::Resize:
+            placeHint();
+            break;
         default:
             break;
         }
@@ -270,7 +397,7 @@ void fSetting::append(const QStringList &paths, const QString &how)
 {
     const int room = std::max(0, playlistfile::maxEntries - lstFile->count());
     const int added = std::min<int>(room, int(paths.size()));
-    lstFile->addItems(paths.first(added));
+    addEntries(paths.first(added));
     if (added < paths.size())
         tellListFull(int(paths.size()), added, how);
 }
@@ -425,6 +552,10 @@ void fSetting::cmdCancel_Click()
 // above that window and off the taskbar.
 void fSetting::showEvent(QShowEvent *event)
 {
+    // The row the list marks is the row its keys and buttons act on: it opens on the first,
+    // selected, also when files handed over with its opening filled it.
+    if (!std::exchange(m_opened, true) && lstFile->count() > 0)
+        lstFile->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     QWindow *window = windowHandle();
     if (QWidget *opener = QApplication::activeWindow();
         window && opener && opener != this && !window->transientParent())

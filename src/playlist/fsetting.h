@@ -34,8 +34,12 @@ public:
     QCheckBox *chkAutoPlay = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
-    // Inside the empty list: why a playlist file gave no entries.
+    // Inside the empty list: why a playlist file gave no entries, and how else files are added.
     QLabel *lblEmpty = nullptr;
+    QLabel *lblHint = nullptr;
+    static QString addHint();
+    // What an entry naming no file says, as its tooltip and to a screen reader.
+    static QString missingText();
     // The list's context menu; each also answers its key while the list has the focus.
     QAction *mnuAdd = nullptr;   // 加入檔案…
     QAction *mnuPaste = nullptr; // Ctrl+V
@@ -66,9 +70,14 @@ protected:
 
 private:
     void selectMoved(int from, int to);
+    void addEntries(const QStringList &paths);
+    void placeHint();
     // Appends like a drop: in order, untested, as far as the list has room.
     void append(const QStringList &paths, const QString &how);
     void tellListFull(int offered, int added, const QString &how);
     void tellLater(QMessageBox::Icon icon, const QString &text);
     void tell(QMessageBox::Icon icon, const QString &text);
+
+    QWidget *m_focusRing = nullptr;
+    bool m_opened = false;
 };

@@ -1,6 +1,7 @@
 // The screen window and its two timers.
 #include "screen/fshow.h"
 
+#include "app/accessible.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
@@ -13,6 +14,7 @@
 #include "screen/player/mpvplayer.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -41,6 +43,8 @@ void fShow::setPlayerFactory(PlayerFactory factory)
 
 fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
+    // A window of the set to a screen reader; described before its name is first set.
+    accessible::describe(this, {QAccessible::Window, {}, {}});
     setWindowTitle(QStringLiteral("螢幕"));
     twips::setFixedSize(this, 5760, 5205);
     m_bezel = program::picture(QStringLiteral("bezel.png"));
@@ -136,10 +140,24 @@ void fShow::showNoSignal()
 {
     if (m_player->hasFile())
         m_setWithoutFile = 0;
-    const int count = registry::get<fControl>().lstFile.count();
+    const EntryList &list = registry::get<fControl>().lstFile;
+    const int count = list.count();
     const bool shown =
         picBlack->isHidden() && !m_player->hasFile() && (count == 0 || m_setWithoutFile > count);
     picNoSignal->setHint(count == 0);
+    // Why, worked out as the words come up; the list is only looked at again the next time.
+    if (shown && picNoSignal->isHidden() && count > 0) {
+        QString firstMissing;
+        bool anyThere = false;
+        for (int i = 0; i < count && !anyThere; ++i) {
+            const QString entry = list.text(i);
+            anyThere = QFileInfo::exists(entry);
+            if (!anyThere && firstMissing.isEmpty())
+                firstMissing = entry;
+        }
+        picNoSignal->setReason(anyThere ? NoSignal::unplayableReason()
+                                        : NoSignal::missingReason(firstMissing));
+    }
     picNoSignal->setVisible(shown);
 }
 

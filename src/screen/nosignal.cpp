@@ -1,6 +1,8 @@
 // The screen's "no signal" picture.
 #include "screen/nosignal.h"
 
+#include "app/accessible.h"
+
 #include <QPainter>
 
 namespace {
@@ -29,6 +31,43 @@ NoSignal::NoSignal(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("picNoSignal"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // What the screen says, as text a screen reader reads when it shows.
+    accessible::describe(this, {QAccessible::StaticText, {}, {}});
+    setAccessibleName(QStringLiteral("無訊號"));
+}
+
+QString NoSignal::emptyHint()
+{
+    return QStringLiteral("播放清單是空的。\n請選「程式 → 檔案設定」加入影片檔。");
+}
+
+QString NoSignal::missingReason(const QString &firstMissing)
+{
+    return QStringLiteral("找不到播放清單中的檔案：\n") + firstMissing;
+}
+
+QString NoSignal::unplayableReason()
+{
+    return QStringLiteral("播放清單中的檔案都無法播放。");
+}
+
+QString NoSignal::lines() const
+{
+    return m_hint ? emptyHint() : m_reason;
+}
+
+void NoSignal::setReason(const QString &reason)
+{
+    if (m_reason == reason)
+        return;
+    m_reason = reason;
+    linesChanged();
+}
+
+void NoSignal::linesChanged()
+{
+    setAccessibleDescription(lines());
+    update();
 }
 
 QColor NoSignal::background()
@@ -41,7 +80,7 @@ void NoSignal::setHint(bool shown)
     if (m_hint == shown)
         return;
     m_hint = shown;
-    update();
+    linesChanged();
 }
 
 void NoSignal::paintEvent(QPaintEvent *)
@@ -50,14 +89,18 @@ void NoSignal::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background());
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // Alone, the words stand in the middle; with the hint, a little above it.
-    const QRect words = m_hint ? QRect(0, height() / 10, width(), height() / 2) : rect();
+    // Alone, the words stand in the middle; with lines under them, a little above it.
+    const QString under = lines();
+    const QRect words = under.isEmpty() ? rect() : QRect(0, height() / 10, width(), height() / 2);
     painter.setFont(face(qMax(12, height() / 7), true));
     drawShadowed(painter, words, QStringLiteral("無訊號"));
-    if (!m_hint)
+    if (under.isEmpty())
         return;
     painter.setFont(face(qMax(9, height() / 17), false));
-    const QRect lines(8, height() * 3 / 5, width() - 16, height() * 3 / 10);
-    drawShadowed(painter, lines,
-                 QStringLiteral("播放清單是空的。\n請選「程式 → 檔案設定」加入影片檔。"));
+    const QRect box(8, height() * 3 / 5, width() - 16, height() * 3 / 10);
+    // A long path is cut in its middle, so its file name stays in sight.
+    QStringList shown = under.split(QLatin1Char('\n'));
+    for (QString &line : shown)
+        line = painter.fontMetrics().elidedText(line, Qt::ElideMiddle, box.width());
+    drawShadowed(painter, box, shown.join(QLatin1Char('\n')));
 }

@@ -80,7 +80,7 @@ class Files(harness.E2ETest):
             return lambda dialog: (s.activate(dialog), s.key(*sequence))
 
         start = [a, b, c]
-        # The list opens with its first row current but nothing selected; an arrow key selects.
+        # The list opens with its first row current and selected; after a delete nothing is.
         cases = [
             # what is done in the dialog, from the list a, b, c (or a alone), and the list saved
             ("chooser", [a], chooser, [a, b, c]),
@@ -90,7 +90,8 @@ class Files(harness.E2ETest):
             ("ctrl+Up on the first changes nothing", start, keys("Down", "Up", "ctrl+Up"), start),
             ("ctrl+Down on the last changes nothing", start, keys("End", "ctrl+Down"), start),
             ("Delete removes the selected one only", start, keys("Down", "Delete", "Delete"), [a, c]),
-            ("nothing selected: no key changes anything", start, keys("ctrl+Up", "ctrl+Down", "Delete"), start),
+            ("the first row is selected on opening", start, keys("Delete"), [b, c]),
+            ("after a delete no key changes anything", start, keys("Delete", "ctrl+Up", "ctrl+Down", "Delete"), [b, c]),
         ]
         s.write_playlist([a])
         s.start()

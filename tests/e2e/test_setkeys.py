@@ -1,6 +1,6 @@
 """The set without a mouse and with nothing to play, on the real program: the keys on the
 screen and the main window, and the "無訊號" screen of a set that is on over an empty list or a
-list of files that are not there."""
+list of files that are not there, with the lines under it that say why."""
 
 import os
 import shutil
@@ -75,12 +75,9 @@ class SetKeys(harness.E2ETest):
                 self.assertEqual(self.area(s), "black", "the warm-up stays black")
                 s.wait_for(lambda: harness.no_signal(s.player_area_colour()), 3, "無訊號")
                 shot = s.screenshot()
-                # The words of the hint under it, for an empty list only.
-                hint = s.brightness(s.screen, *HINT, shot)
-                if with_entry:
-                    self.assertLess(hint, 60)
-                else:
-                    self.assertGreater(hint, 60)
+                # Lines under the words: for an empty list where files are added, for a file
+                # that is not there which one.
+                self.assertGreater(s.brightness(s.screen, *HINT, shot), 60)
 
                 s.click_centre_twips(s.panel, *IG_S_OFF)
                 s.wait_for(lambda: self.area(s) == "black", 1.5, "off to be black")

@@ -7,8 +7,8 @@
 #include "app/program.h"
 #include "app/registry.h"
 
-#include <QDesktopServices>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -47,13 +47,28 @@ void runAboutCommand(const std::function<void(fAbout &)> &during, bool *closedIn
     *closedInTime = !timedOut;
 }
 
-class UrlRecorder : public QObject
+// Closes every message box as soon as it shows, keeping its text.
+class MessageBoxes
 {
-    Q_OBJECT
 public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
+    MessageBoxes()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    texts << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
 };
 
 } // namespace
@@ -68,7 +83,6 @@ private slots:
     {
         registry::destroy<fAbout>();
         registry::destroy<fSplash>();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     void layout_data()
@@ -76,17 +90,17 @@ private slots:
         QTest::addColumn<bool>("about");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("splash lLoading") << false << "lLoading" << twipsRect(600, 3075, 4965, 165);
+        QTest::newRow("splash lLoading") << false << "lLoading" << twipsRect(600, 3075, 4965, 225);
         QTest::newRow("splash lCopyright")
             << false << "lCopyright" << twipsRect(600, 3300, 4890, 240);
         QTest::newRow("lVersion") << true << "lVersion" << twipsRect(3825, 2400, 2115, 240);
         QTest::newRow("lblEdition") << true << "lblEdition" << twipsRect(3825, 2625, 2115, 240);
         QTest::newRow("lBeta") << true << "lBeta" << twipsRect(3150, 2175, 2790, 240);
         QTest::newRow("lMsg(0)") << true << "lMsg0" << twipsRect(75, 3075, 4065, 240);
-        QTest::newRow("lMsg(1)") << true << "lMsg1" << twipsRect(75, 3300, 2490, 165);
+        QTest::newRow("lMsg(1)") << true << "lMsg1" << twipsRect(75, 3300, 2490, 240);
         QTest::newRow("lMsg(2)") << true << "lMsg2" << twipsRect(75, 3675, 5265, 240);
         QTest::newRow("lMsg(3)") << true << "lMsg3" << twipsRect(75, 4050, 5790, 615);
-        QTest::newRow("lMsg(4)") << true << "lMsg4" << twipsRect(75, 4800, 5790, 165);
+        QTest::newRow("lMsg(4)") << true << "lMsg4" << twipsRect(75, 4800, 5790, 240);
         QTest::newRow("lne") << true << "lne" << QRect(5, 345, 390, 1);
         QTest::newRow("lUrl") << true << "lUrl" << twipsRect(75, 5325, 3390, 240);
         QTest::newRow("cmdOK") << true << "cmdOK" << twipsRect(4575, 5275, 1290, 315);
@@ -201,25 +215,78 @@ private slots:
         QVERIFY(!registry::isLoaded<fAbout>());
     }
 
-    // The link hands the program's own address, as a URL, to the desktop; whether or not that
-    // works, the About window stays open.
-    void linkOpensTheHomePageAndStaysOpen()
+    // The link hands the program's own address, as one argument, to the desktop's URL opener,
+    // by a click, by Enter or Space once Tab has reached it; the About window stays open. An
+    // opener that answers with a failure, or none at all, is told in a message.
+    void link_data()
     {
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("exitCode"); // of the opener; -1: there is none
+        QTest::addColumn<QString>("told"); // a part of the message, empty for none
+        QTest::newRow("click") << "click" << 0 << "";
+        QTest::newRow("Tab, then Space") << "space" << 0 << "";
+        QTest::newRow("Tab, then Enter") << "enter" << 0 << "";
+        QTest::newRow("no browser") << "click" << 3 << QStringLiteral("沒有可以開啟網頁的程式");
+        QTest::newRow("the browser fails") << "enter" << 4 << QStringLiteral("執行失敗");
+        QTest::newRow("no opener at all")
+            << "click" << -1 << QStringLiteral("沒有可以開啟網頁的程式");
+    }
+    void link()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("args"));
+        if (exitCode >= 0) {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\"\n"
+                                        "mv \"%1.part\" \"%1\"\nexit %2\n")
+                             .arg(record)
+                             .arg(exitCode)
+                             .toUtf8());
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        // Only the folder when there is to be no opener; else before the tools the script uses.
+        qputenv("PATH", exitCode < 0 ? QFile::encodeName(bin.path())
+                                     : QFile::encodeName(bin.path()) + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        if (!told.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("could not be opened")));
+
+        MessageBoxes boxes;
         fAbout &about = registry::get<fAbout>();
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QTest::mouseClick(about.lUrl, Qt::LeftButton, {}, QPoint(20, 8));
-        QCOMPARE(recorder.opened, QList<QUrl>{QUrl(program::homePage())});
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QCOMPARE(QApplication::focusWidget(), about.cmdOK);
+        if (how == "click") {
+            QTest::mouseClick(about.lUrl, Qt::LeftButton, {}, QPoint(20, 8));
+        } else {
+            QTest::keyClick(about.cmdOK, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), about.lUrl);
+            QTest::keyClick(about.lUrl, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+        }
+        if (exitCode >= 0)
+            QTRY_VERIFY(QFile::exists(record));
+        if (told.isEmpty()) {
+            QFile args(record);
+            QVERIFY(args.open(QIODevice::ReadOnly));
+            QCOMPARE(args.readAll(), program::homePage().toUtf8() + "\n");
+            QTest::qWait(100);
+            QCOMPARE(boxes.texts, QStringList());
+        } else {
+            QTRY_COMPARE(boxes.texts.size(), 1);
+            QVERIFY2(boxes.texts.first().contains(told), qPrintable(boxes.texts.first()));
+            QVERIFY(boxes.texts.first().contains(program::homePage()));
+        }
         QVERIFY(about.isVisible());
         QVERIFY(about.lUrl->text().startsWith(QStringLiteral("Quillmere ")));
-
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("could not be opened")));
-        QTest::mouseClick(about.lUrl, Qt::LeftButton, {}, QPoint(20, 8));
-        QVERIFY(about.isVisible());
     }
 };
 

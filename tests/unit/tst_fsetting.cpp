@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -155,6 +156,8 @@ private slots:
         QCOMPARE(dialog.entries(), entries);
         if (selected >= 0)
             dialog.lstFile->setCurrentRow(selected);
+        else
+            dialog.lstFile->selectionModel()->clear();
         QCOMPARE(dialog.selectedIndex(), selected);
         QPushButton *b = button == "up"     ? dialog.cmdUp
                          : button == "down" ? dialog.cmdDown
@@ -187,7 +190,85 @@ private slots:
         fSetting &dialog = open(playlist, store);
         QCOMPARE(int(dialog.chkAutoPlay->checkState()), state);
         QCOMPARE(dialog.entries(), playlist);
-        QCOMPARE(dialog.selectedIndex(), -1);
+        // The first row is both the one marked and the one selected.
+        QCOMPARE(dialog.selectedIndex(), 0);
+        QCOMPARE(dialog.lstFile->currentRow(), 0);
+    }
+
+    // The keys of a list that has just opened act on the row it shows marked, the first.
+    void keysOnOpen_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("selectedAfter");
+        const QStringList ab{"/a", "/b"};
+        using Keys = QList<QKeyCombination>;
+        QTest::newRow("Delete") << ab << Keys{Qt::Key_Delete} << QStringList{"/b"} << -1;
+        QTest::newRow("Ctrl+Down")
+            << ab << Keys{Qt::CTRL | Qt::Key_Down} << QStringList{"/b", "/a"} << 1;
+        QTest::newRow("Ctrl+Up on the first") << ab << Keys{Qt::CTRL | Qt::Key_Up} << ab << 0;
+        QTest::newRow("Down, one entry, Delete")
+            << QStringList{"/a"} << Keys{Qt::Key_Down, Qt::Key_Delete} << QStringList{} << -1;
+        QTest::newRow("End, one entry, Delete")
+            << QStringList{"/a"} << Keys{Qt::Key_End, Qt::Key_Delete} << QStringList{} << -1;
+        QTest::newRow("Down, two entries") << ab << Keys{Qt::Key_Down} << ab << 1;
+        QTest::newRow("empty list")
+            << QStringList{} << Keys{Qt::Key_Down, Qt::Key_Delete} << QStringList{} << -1;
+    }
+    void keysOnOpen()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QStringList, after);
+        QFETCH(int, selectedAfter);
+        fSetting &dialog = open(entries);
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.lstFile);
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(dialog.lstFile, key.key(), key.keyboardModifiers());
+        QCOMPARE(dialog.entries(), after);
+        QCOMPARE(dialog.selectedIndex(), selectedAfter);
+    }
+
+    // What the list says beyond its entries' texts: the whole path of a long one, cut in the
+    // middle of its row; an entry naming no file greyed and told; how else files are added,
+    // inside the empty list; its name, the caption above it. None of it is saved.
+    void entriesAndHints()
+    {
+        QTemporaryDir media;
+        const QString there = media.filePath(QStringLiteral("一個很長的資料夾名稱/很長的名字.mp4"));
+        QVERIFY(QDir().mkpath(QFileInfo(there).path()));
+        QFile(there).open(QIODevice::WriteOnly);
+        const QString gone = media.filePath(QStringLiteral("gone.mp4"));
+        fSetting &dialog = open({there, gone});
+        QCOMPARE(dialog.lstFile->accessibleName(), QStringLiteral("每次均重播這些檔案"));
+        QCOMPARE(dialog.lstFile->textElideMode(), Qt::ElideMiddle);
+        const QListWidgetItem *a = dialog.lstFile->item(0);
+        const QListWidgetItem *b = dialog.lstFile->item(1);
+        QCOMPARE(a->toolTip(), there);
+        QCOMPARE(b->toolTip(), gone + "\n" + fSetting::missingText());
+        QCOMPARE(b->data(Qt::AccessibleDescriptionRole).toString(), fSetting::missingText());
+        QVERIFY(a->foreground() != b->foreground());
+        // The mark goes with the entry when it moves.
+        const QString missingTip = b->toolTip();
+        dialog.cmdDown_Click();
+        QCOMPARE(dialog.lstFile->item(0)->toolTip(), missingTip);
+        QCOMPARE(dialog.lstFile->item(1)->toolTip(), there);
+        QVERIFY(!dialog.lblHint->isVisible());
+
+        const QByteArray before = fileBytes(m_playlist);
+        dialog.cmdKill_Click();
+        dialog.lstFile->setCurrentRow(0);
+        dialog.cmdKill_Click();
+        QVERIFY(dialog.lblHint->isVisible());
+        QVERIFY(dialog.lblHint->text().contains(QStringLiteral("Ctrl+O")));
+        QVERIFY(dialog.lstFile->viewport()->rect().contains(dialog.lblHint->geometry()));
+        std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(gone).toString()}));
+        QVERIFY(drop(dialog, data.get()).accepted);
+        QVERIFY(!dialog.lblHint->isVisible());
+        QCOMPARE(fileBytes(m_playlist), before);
     }
 
     void keyboard()

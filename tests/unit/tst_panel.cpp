@@ -275,14 +275,66 @@ private slots:
         QVERIFY(unpressed != clicked);
         auto *widget = again.findChild<QWidget *>(spot);
         QVERIFY(widget);
-        QCOMPARE(widget->toolTip(), name);
+        // The tooltip names the spot and the keys that do the same.
+        QVERIFY2(widget->toolTip().startsWith(name + QStringLiteral("（")),
+                 qPrintable(widget->toolTip()));
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(button);
-        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->role(), QAccessible::RadioButton);
         QCOMPARE(button->text(QAccessible::Name), name);
         QVERIFY(button->actionInterface());
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(state(again), clicked);
+        QVERIFY(button->state().checkable);
+        QVERIFY(button->state().checked);
+    }
+
+    // What a screen reader is told of the switch and the knob: the checked state of the rocker
+    // and of the knob position the pictures show, whatever made it (a click, a key, the
+    // start-up's auto-play). The events that tell a change are read through the desktop's bus
+    // by the end-to-end accessibility test: this platform sends none.
+    void whatAScreenReaderIsTold_data()
+    {
+        QTest::addColumn<QString>("autoPlay");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("knob"); // the checked knob spot
+        using L = QStringList;
+        QTest::newRow("off at start") << "0" << L{} << false << "igSVol1";
+        QTest::newRow("auto-play at start") << "1" << L{} << true << "igSVol1";
+        QTest::newRow("clicked on") << "0" << L{"on"} << true << "igSVol1";
+        QTest::newRow("Space, Space") << "0" << L{"Space", "Space"} << false << "igSVol1";
+        QTest::newRow("on, off") << "0" << L{"on", "warm", "off"} << false << "igSVol1";
+        QTest::newRow("Down") << "0" << L{"Down"} << false << "igSVol2";
+        QTest::newRow("Up at high") << "0" << L{"Up"} << false << "igSVol1";
+        QTest::newRow("clicked low") << "0" << L{"vol3"} << false << "igSVol3";
+    }
+    void whatAScreenReaderIsTold()
+    {
+        QFETCH(QString, autoPlay);
+        QFETCH(QStringList, events);
+        QFETCH(bool, on);
+        QFETCH(QString, knob);
+        fControl &control = startShown(QStringList{"/m/a.mp4"}, {{storekeys::autoPlay, autoPlay}});
+        run(control, events);
+
+        QAccessibleInterface *rocker = QAccessible::queryAccessibleInterface(control.igSwitch);
+        QCOMPARE(rocker->role(), QAccessible::CheckBox);
+        QCOMPARE(rocker->text(QAccessible::Name), QStringLiteral("電源"));
+        QVERIFY(rocker->state().checkable);
+        QCOMPARE(bool(rocker->state().checked), on);
+        for (const char *spot : {"igSVol1", "igSVol2", "igSVol3"}) {
+            QAccessibleInterface *position =
+                QAccessible::queryAccessibleInterface(control.findChild<QWidget *>(spot));
+            QCOMPARE(bool(position->state().checked), knob == QLatin1String(spot));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(&control)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&registry::get<fShow>())->role(),
+                 QAccessible::Window);
+
+        // Pressed, the rocker works as Space does.
+        rocker->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(bool(rocker->state().checked), !on);
     }
 
     // The one case on the clock: the warm-up ends by itself about 2000 ms after switching on.

@@ -218,6 +218,10 @@ private slots:
             << two << L{"fail", "tick*4", "on", "warm"} << true << false;
         QTest::newRow("a file opens again")
             << two << L{"fail", "on", "warm", "tick*4", "open", "tick*2"} << false << false;
+        // A file that is there but does not open: no file is missing, none plays.
+        QTest::newRow("a file there, failing, all round")
+            << L{QCoreApplication::applicationFilePath(), "/m/b.mp4"}
+            << L{"fail", "on", "warm", "tick*4"} << true << false;
     }
     void noSignal()
     {
@@ -244,6 +248,16 @@ private slots:
         }
         QTEST(!screen.picNoSignal->isHidden(), "shown");
         QTEST(screen.picNoSignal->hint(), "hint");
+        // The lines under the words say why, as drawn and as a screen reader reads them.
+        if (screen.picNoSignal->isHidden())
+            return;
+        const QString why = entries.isEmpty() ? NoSignal::emptyHint()
+                            : entries.first().startsWith("/m/")
+                                ? NoSignal::missingReason("/m/a.mp4")
+                                : NoSignal::unplayableReason();
+        QCOMPARE(screen.picNoSignal->lines(), why);
+        QCOMPARE(screen.picNoSignal->accessibleDescription(), why);
+        QCOMPARE(screen.picNoSignal->accessibleName(), QStringLiteral("無訊號"));
     }
 
     // The one test on the clock: switched off before the warm-up ends, the set never plays.

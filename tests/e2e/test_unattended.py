@@ -6,10 +6,12 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
-from kadrixtest import menu  # noqa: E402
+from kadrixtest import colours, menu  # noqa: E402
+from kadrixtest.playlist import playlist_bytes  # noqa: E402
 
 ENTRY_ID = "example.quillmere.kadrix.desktop"
 # A folder name that a launcher reading the entry carelessly would split, expand or cut short;
@@ -85,6 +87,94 @@ class Autostart(harness.E2ETest):
         with open(entry, "rb") as f:
             self.assertEqual(f.read(), expected)
         os.kill(pid, signal.SIGKILL)
+
+
+# The clips of the rows, by name: colour and length in seconds.
+CLIPS = {"red": ("red", 30), "short red": ("red", 4), "blue": ("blue", 30), "green": ("lime", 30)}
+UNUSABLE = "cannot be used"
+
+
+class PlaylistRewritten(harness.E2ETest):
+    def test_rewritten_while_playing(self):
+        rows = [
+            # what happens, how the file is written, the list before and after (clip names),
+            # and what the set then does
+            ("the item playing plays on at its new place", "renamed over",
+             ["red", "blue"], ["green", "red", "blue"], "kept at 1"),
+            ("a new entry plays when its turn comes", "in place",
+             ["short red", "blue"], ["short red", "green", "blue"], "then green"),
+            ("the item playing removed: the entry at its index starts", "renamed over",
+             ["red", "blue"], ["blue", "green"], "blue at once"),
+            ("an unreadable rewrite is ignored", "unreadable",
+             ["short red", "blue"], None, "old list"),
+            ("an emptied file is ignored", "emptied in place",
+             ["short red", "blue"], None, "old list"),
+            ("a change while About is open waits for it to close", "renamed over under About",
+             ["red", "blue"], ["blue"], "blue after About"),
+        ]
+        for name, how, before, after, then in rows:
+            with self.subTest(name):
+                self.run_row(how, before, after, then)
+
+    def run_row(self, how, before, after, then):
+        s = self.session()
+        clips = {n: s.clip(n.replace(" ", "_") + ".mp4", colour=c, seconds=t)
+                 for n, (c, t) in CLIPS.items() if n in before + (after or [])}
+        s.write_playlist([clips[n] for n in before])
+        s.store_set("AutoPlay", "1")
+        s.start()
+        colour = lambda: colours.name(s.player_area_colour())  # noqa: E731
+        s.wait_for(lambda: colour() == "red", 15, "the first clip to play")
+        position = lambda: float(s.store_get("LastPos"))  # noqa: E731
+        at_rewrite = position()
+
+        if "About" in how:
+            menu.choose(s, menu.HELP, menu.ABOUT)
+            about = s.window("關於")
+            s.wait_for(lambda: s.is_viewable(about), 5, "the About window")
+            s.x("xdotool", "windowmove", "--sync", about, "0", "0", check=False)
+        path = s.playlist_path
+        if how.startswith("renamed over"):
+            with open(path + ".new", "wb") as f:
+                f.write(playlist_bytes([clips[n] for n in after]))
+            os.replace(path + ".new", path)
+        elif how == "in place":
+            with open(path, "r+b") as f:
+                f.truncate(0)
+                f.write(playlist_bytes([clips[n] for n in after]))
+        elif how == "unreadable":
+            os.symlink(os.path.join(s.tmp, "nowhere"), path + ".new")
+            os.replace(path + ".new", path)
+        elif how == "emptied in place":
+            open(path, "wb").close()
+
+        if then == "kept at 1":
+            s.wait_for(lambda: s.store_get("LastIndex") == "1", 5, "the index to follow the item")
+            self.assertEqual(colour(), "red")
+            self.assertGreater(position(), at_rewrite, "the item started again")
+        elif then == "then green":
+            time.sleep(1)
+            self.assertEqual((colour(), s.store_get("LastIndex")), ("red", "0"))
+            s.wait_for(lambda: colour() == "green", 15, "the new entry in its turn")
+            self.assertEqual(s.store_get("LastIndex"), "1")
+        elif then == "blue at once":
+            s.wait_for(lambda: colour() == "blue", 5, "the entry now at the index")
+            self.assertEqual(s.store_get("LastIndex"), "0")
+            self.assertLess(position(), 3, "the entry did not start at its start")
+        elif then == "old list":
+            s.wait_for(lambda: UNUSABLE in s.output(), 5, "the message")
+            s.wait_for(lambda: colour() == "blue", 15, "the old list's next entry")
+            self.assertEqual(s.store_get("LastIndex"), "1")
+            self.assertEqual(s.output().count(UNUSABLE), 1, s.output())
+        elif then == "blue after About":
+            time.sleep(2)
+            self.assertEqual((colour(), s.store_get("LastIndex")), ("red", "0"))
+            s.activate(about)
+            s.key("Escape")
+            s.wait_for(lambda: s.find_window("關於") is None, 5, "the About window to close")
+            s.wait_for(lambda: colour() == "blue", 5, "the new list once About closed")
+        self.assertIsNone(s.proc.poll(), s.output())
+        s.close()
 
 
 if __name__ == "__main__":

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace playlistwatch {
 
@@ -70,6 +73,34 @@ Place follow(const QStringList &before, int nowIndex, const QStringList &after)
 
 } // namespace playlistwatch
 
+namespace {
+
+// Which file the name stands for just now, and how it was last changed; other files coming
+// and going in the same folder leave it as it is. Empty while there is none.
+QByteArray identityOf(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_dev)) + ':'
+           + QByteArray::number(qulonglong(st.st_ino)) + ':'
+           + QByteArray::number(qlonglong(st.st_size)) + ':'
+           + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+// Shared by the watch and its thread, which outlives the watch when the file system holds it.
+struct PlaylistWatch::Looker
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    bool looked = false;
+    QByteArray identity;
+};
+
 PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held, QObject *parent)
     : QObject(parent)
     , m_file(filePath)
@@ -82,12 +113,31 @@ PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held
     // itself tells of a write in place.
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &PlaylistWatch::noticed);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (identity() != m_identity)
+        if (identityOf(QFile::encodeName(m_file)) != m_identity)
             noticed();
     });
+    m_looker = std::make_shared<Looker>();
+    std::thread([looker = m_looker, path = QFile::encodeName(m_file)] {
+        std::unique_lock lock(looker->mutex);
+        while (!looker->stop) {
+            lock.unlock();
+            const QByteArray identity = identityOf(path);
+            lock.lock();
+            looker->identity = identity;
+            looker->looked = true;
+            looker->wake.wait_for(lock, std::chrono::milliseconds(pollMs),
+                                  [&looker] { return looker->stop; });
+        }
+    }).detach();
     m_poll.setInterval(pollMs);
     connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (identity() != m_identity)
+        std::unique_lock lock(m_looker->mutex);
+        if (!m_looker->looked || m_looker->identity == m_looked)
+            return;
+        m_looked = m_looker->identity;
+        lock.unlock();
+        // A change the kernel told of is the watch's already.
+        if (m_looked != m_identity)
             noticed();
     });
     m_poll.start();
@@ -97,28 +147,21 @@ PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held
     watchFile();
 }
 
-// Which file the name stands for just now, and how it was last changed; other files coming
-// and going in the same folder leave it as it is.
-QByteArray PlaylistWatch::identity() const
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(m_file).constData(), &st) != 0)
-        return {};
-    return QByteArray::number(qulonglong(st.st_dev)) + ':'
-           + QByteArray::number(qulonglong(st.st_ino)) + ':'
-           + QByteArray::number(qlonglong(st.st_size)) + ':'
-           + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
-           + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
-}
-
 // A watch stays on the file it was put on; after a rename over the name, or a removal, it is
 // put again on whatever the name now stands for.
 void PlaylistWatch::watchFile()
 {
-    m_identity = identity();
+    m_identity = identityOf(QFile::encodeName(m_file));
     m_watcher->removePath(m_file);
     if (QFileInfo(m_file).isFile())
         m_watcher->addPath(m_file);
+}
+
+PlaylistWatch::~PlaylistWatch()
+{
+    const std::lock_guard lock(m_looker->mutex);
+    m_looker->stop = true;
+    m_looker->wake.notify_all();
 }
 
 void PlaylistWatch::noticed()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QFileSystemWatcher;
 
@@ -51,10 +52,12 @@ public:
     static constexpr int longestMs = 2000;
     static constexpr int heldRetryMs = 250;
     // The kernel tells only of changes made on this machine; one made on another that shares
-    // the folder is found by looking at the file now and then.
+    // the folder is found by looking at the file now and then, from a thread of its own, so
+    // that looking at a share that stops answering holds that thread, not the set.
     static constexpr int pollMs = 2000;
 
     PlaylistWatch(const QString &filePath, std::function<bool()> held, QObject *parent = nullptr);
+    ~PlaylistWatch() override;
 
 Q_SIGNALS:
     void settled();
@@ -63,7 +66,7 @@ private:
     void noticed();
     void watchFile();
     void quiet();
-    QByteArray identity() const;
+    struct Looker;
 
     QString m_file;
     std::function<bool()> m_held;
@@ -72,4 +75,6 @@ private:
     QTimer m_poll;
     QElapsedTimer m_burst;
     QByteArray m_identity;
+    QByteArray m_looked; // what the thread saw when last asked
+    std::shared_ptr<Looker> m_looker;
 };

@@ -158,6 +158,21 @@ private slots:
         QVERIFY(put(file, "H\r\n/e#/e\r\n"));
         once("a write in place to the file made again");
 
+        // A change the kernel does not tell of, as one made on another machine that shares the
+        // folder: a write through a mapping changes the file's time but makes no event.
+        {
+            QFile mapped(file);
+            QVERIFY(mapped.open(QIODevice::ReadWrite));
+            uchar *bytes = mapped.map(0, mapped.size());
+            QVERIFY(bytes);
+            QTest::qWait(20); // a time the file system can tell from the last write's
+            bytes[4] = 'x';
+            QVERIFY(mapped.unmap(bytes));
+        }
+        QVERIFY2(settled.wait(PlaylistWatch::pollMs * 3), "a change no event told of");
+        settled.clear();
+        none("nothing more of it");
+
         held = true;
         QVERIFY(replace(file, "H\r\n/f#/f\r\n"));
         QTest::qWait(PlaylistWatch::quietMs + 3 * PlaylistWatch::heldRetryMs);

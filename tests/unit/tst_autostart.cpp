@@ -1,9 +1,11 @@
 // The autostart entry: an Exec value that a launcher reads back as exactly the program's path,
 // the whole entry written and removed, and what counts as there.
 #include "app/autostart.h"
+#include "app/fmenu.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +127,35 @@ private slots:
         QVERIFY(!autostart::setEnabled(true, &why, file));
         QVERIFY2(!why.isEmpty(), "no reason given");
         QVERIFY(!autostart::enabled(file));
+    }
+
+    // The item sits under 檔案設定 and leaves the other items as they were; its check mark is
+    // read from the disk each time the menu opens, and choosing it changes the disk.
+    void theMenuItem()
+    {
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        fMenu menu;
+        menu.tmrCheckPos->stop(); // no docking: the test has no panel or screen
+        QStringList items;
+        for (const QAction *action : menu.mnuBar0->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, (QStringList{"檔案設定(&F)...", "登入時自動啟動(&L)", "-", "離開(&X)"}));
+        QVERIFY(menu.mnuAutoStart->isCheckable());
+        QVERIFY(!menu.mnuAutoStart->isChecked());
+
+        menu.mnuAutoStart->trigger();
+        QVERIFY(menu.mnuAutoStart->isChecked());
+        QVERIFY(autostart::enabled());
+        QVERIFY(QFile::remove(autostart::path())); // the desktop's settings took it away
+        Q_EMIT menu.mnuBar0->aboutToShow();
+        QVERIFY(!menu.mnuAutoStart->isChecked());
+        menu.mnuAutoStart->trigger();
+        menu.mnuAutoStart->trigger();
+        QVERIFY(!menu.mnuAutoStart->isChecked());
+        QVERIFY(!QFileInfo::exists(autostart::path()));
+        qputenv("XDG_CONFIG_HOME", saved);
     }
 
     void placeFollowsXdgConfigHome()

@@ -105,6 +105,8 @@ class PlaylistRewritten(harness.E2ETest):
              ["short red", "blue"], ["short red", "green", "blue"], "then green"),
             ("the item playing removed: the entry at its index starts", "renamed over",
              ["red", "blue"], ["blue", "green"], "blue at once"),
+            ("the last item playing removed from a shorter list: the first starts",
+             "renamed over", ["blue", "red"], ["green"], "green at once"),
             ("an unreadable rewrite is ignored", "unreadable",
              ["short red", "blue"], None, "old list"),
             ("an emptied file is ignored", "emptied in place",
@@ -122,6 +124,7 @@ class PlaylistRewritten(harness.E2ETest):
                  for n, (c, t) in CLIPS.items() if n in before + (after or [])}
         s.write_playlist([clips[n] for n in before])
         s.store_set("AutoPlay", "1")
+        s.store_set("LastIndex", str(before.index("red") if "red" in before else 0))
         s.start()
         colour = lambda: colours.name(s.player_area_colour())  # noqa: E731
         s.wait_for(lambda: colour() == "red", 15, "the first clip to play")
@@ -159,6 +162,10 @@ class PlaylistRewritten(harness.E2ETest):
             self.assertEqual(s.store_get("LastIndex"), "1")
         elif then == "blue at once":
             s.wait_for(lambda: colour() == "blue", 5, "the entry now at the index")
+            self.assertEqual(s.store_get("LastIndex"), "0")
+            self.assertLess(position(), 3, "the entry did not start at its start")
+        elif then == "green at once":
+            s.wait_for(lambda: colour() == "green", 5, "the first entry")
             self.assertEqual(s.store_get("LastIndex"), "0")
             self.assertLess(position(), 3, "the entry did not start at its start")
         elif then == "old list":

@@ -90,7 +90,7 @@ class Autostart(harness.E2ETest):
 
 
 # The clips of the rows, by name: colour and length in seconds.
-CLIPS = {"red": ("red", 30), "short red": ("red", 4), "blue": ("blue", 30), "green": ("lime", 30)}
+CLIPS = {"red": ("red", 30), "short red": ("red", 6), "blue": ("blue", 30), "green": ("lime", 30)}
 UNUSABLE = "cannot be used"
 
 

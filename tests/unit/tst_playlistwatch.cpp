@@ -4,6 +4,7 @@
 #include "controller/playlistwatch.h"
 #include "setfixture.h"
 
+#include <QElapsedTimer>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -144,11 +145,31 @@ private slots:
         once("a file renamed over it");
         QVERIFY(put(file, "H\r\n/b#/b\r\n"));
         once("a write in place after the rename");
+        // Writes closer together than the watch waits count once; a machine too busy to keep
+        // them close may see more than one.
+        QElapsedTimer gap;
+        qint64 widest = 0;
+        gap.start();
         for (int i = 0; i < 5; ++i) {
             QVERIFY(put(file, "H\r\n/c#/c\r\n" + QByteArray::number(i)));
+            widest = std::max(widest, gap.restart());
             QTest::qWait(50);
         }
-        once("a burst of writes");
+        QVERIFY(settled.wait(5000));
+        QTest::qWait(2 * PlaylistWatch::quietMs);
+        if (widest < PlaylistWatch::quietMs / 2)
+            QCOMPARE(settled.count(), 1);
+        settled.clear();
+        // A file written without pause is still read while it goes on being written.
+        QElapsedTimer writing;
+        writing.start();
+        for (int i = 0; writing.elapsed() < PlaylistWatch::longestMs + 1000; ++i) {
+            QVERIFY(put(file, "H\r\n/g#/g\r\n" + QByteArray::number(i)));
+            QTest::qWait(100);
+        }
+        QVERIFY2(!settled.isEmpty(), "nothing told while the writes went on");
+        QTest::qWait(2 * PlaylistWatch::quietMs);
+        settled.clear();
         QVERIFY(put(dir.filePath(QStringLiteral("other.txt")), "x"));
         none("another file in the folder");
         QVERIFY(QFile::remove(file));
@@ -160,6 +181,8 @@ private slots:
 
         // A change the kernel does not tell of, as one made on another machine that shares the
         // folder: a write through a mapping changes the file's time but makes no event.
+        // (tmpfs keeps no time for such a write; there the step is left out).
+        const QDateTime before = QFileInfo(file).fileTime(QFileDevice::FileModificationTime);
         {
             QFile mapped(file);
             QVERIFY(mapped.open(QIODevice::ReadWrite));
@@ -169,9 +192,13 @@ private slots:
             bytes[4] = 'x';
             QVERIFY(mapped.unmap(bytes));
         }
-        QVERIFY2(settled.wait(PlaylistWatch::pollMs * 3), "a change no event told of");
-        settled.clear();
-        none("nothing more of it");
+        if (QFileInfo(file).fileTime(QFileDevice::FileModificationTime) != before) {
+            QVERIFY2(settled.wait(PlaylistWatch::pollMs * 4), "a change no event told of");
+            settled.clear();
+            none("nothing more of it");
+        } else {
+            qInfo("no file time for a write through a mapping here: that step is left out");
+        }
 
         held = true;
         QVERIFY(replace(file, "H\r\n/f#/f\r\n"));

@@ -105,7 +105,7 @@ class PlaylistRewritten(harness.E2ETest):
              ["short red", "blue"], ["short red", "green", "blue"], "then green"),
             ("the item playing removed: the entry at its index starts", "renamed over",
              ["red", "blue"], ["blue", "green"], "blue at once"),
-            ("the last item playing removed from a shorter list: the first starts",
+            ("the item playing, the last, removed from a list now shorter: the first starts",
              "renamed over", ["blue", "red"], ["green"], "green at once"),
             ("an unreadable rewrite is ignored", "unreadable",
              ["short red", "blue"], None, "old list"),
@@ -127,7 +127,7 @@ class PlaylistRewritten(harness.E2ETest):
         s.store_set("LastIndex", str(before.index("red") if "red" in before else 0))
         s.start()
         colour = lambda: colours.name(s.player_area_colour())  # noqa: E731
-        s.wait_for(lambda: colour() == "red", 15, "the first clip to play")
+        s.wait_for(lambda: colour() == "red", 15, "the red clip to play")
         position = lambda: float(s.store_get("LastPos"))  # noqa: E731
         at_rewrite = position()
 

@@ -1,6 +1,6 @@
 """For scripts/check-package: starts the installed program the way its menu entry does, under
 Xvfb with a window manager, checks that it plays a playlist from the user's data folder and
-quits through its menu."""
+that the autostart entry it writes starts it by its name, and quits through its menu."""
 
 import os
 import shlex
@@ -46,6 +46,16 @@ def main():
         s.wait_for(lambda: colours.name(s.player_area_colour()) == "green", 15,
                    "the clip of the per-user playlist in the screen")
         assert not os.path.exists("/usr/bin/playlist.hpl"), "the program wrote into /usr/bin"
+
+        # The installed program's autostart entry starts it by its name, as the menu entry does.
+        autostart = os.path.join(s.config, "autostart", os.path.basename(ENTRY))
+        menu.choose(s, menu.PROGRAM, menu.AUTOSTART)
+        s.wait_for(lambda: os.path.exists(autostart), 5, "the autostart entry")
+        with open(autostart, encoding="utf-8") as f:
+            execs = [line.strip() for line in f if line.startswith("Exec=")]
+        assert execs == ["Exec=kadrix"], f"the autostart entry has {execs}"
+        check = s.x("desktop-file-validate", autostart, check=False)
+        assert check.returncode == 0 and not check.stdout + check.stderr, check.stdout + check.stderr
 
         menu.exit_program(s)
         code = s.wait_exit(10)

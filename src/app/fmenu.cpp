@@ -1,6 +1,7 @@
 // The main window, its start-up sequence, its menu commands and the docking of the satellites.
 #include "app/fmenu.h"
 
+#include "app/autostart.h"
 #include "app/docking.h"
 #include "app/fabout.h"
 #include "app/fsplash.h"
@@ -13,9 +14,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -47,6 +50,9 @@ fMenu::fMenu(QWidget *parent)
 
     mnuBar0 = menuBar()->addMenu(QStringLiteral("程式(&P)"));
     mnuFileSetting = mnuBar0->addAction(QStringLiteral("檔案設定(&F)..."));
+    mnuAutoStart = mnuBar0->addAction(QStringLiteral("登入時自動啟動(&L)"));
+    mnuAutoStart->setCheckable(true);
+    mnuAutoStart->setChecked(autostart::enabled());
     mnuBar0->addSeparator();
     mnuExit = mnuBar0->addAction(QStringLiteral("離開(&X)"));
     mnuBar1 = menuBar()->addMenu(QStringLiteral("說明(&H)"));
@@ -55,6 +61,11 @@ fMenu::fMenu(QWidget *parent)
     // item gets its answer at once instead of waiting until the modal dialog closes.
     connect(mnuFileSetting, &QAction::triggered, this, &fMenu::mnuFileSetting_Click,
             Qt::QueuedConnection);
+    connect(mnuAutoStart, &QAction::triggered, this, &fMenu::mnuAutoStart_Click);
+    // The entry is the desktop's as much as the set's: its own settings may remove or switch
+    // it off while the set runs.
+    connect(mnuBar0, &QMenu::aboutToShow, this,
+            [this] { mnuAutoStart->setChecked(autostart::enabled()); });
     connect(mnuExit, &QAction::triggered, this, &fMenu::mnuExit_Click);
     connect(mnuAbout, &QAction::triggered, this, &fMenu::mnuAbout_Click, Qt::QueuedConnection);
 
@@ -181,6 +192,23 @@ void fMenu::openSettings(const QStringList &lines)
     dialog.addOffered(lines);
     dialog.exec();
     registry::unload<fSetting>();
+}
+
+// The check mark always shows what is on the disk, whether the change was made or not. The
+// message opens once the command has returned, so that whatever chose the command (a screen
+// reader among them) is not held until the message is closed.
+void fMenu::mnuAutoStart_Click(bool on)
+{
+    QString why;
+    const bool done = autostart::setEnabled(on, &why);
+    mnuAutoStart->setChecked(autostart::enabled());
+    if (done)
+        return;
+    const QString text = (on ? QStringLiteral("無法設定登入時自動啟動：%1\n檔案：%2")
+                             : QStringLiteral("無法取消登入時自動啟動：%1\n檔案：%2"))
+                             .arg(why, QDir::toNativeSeparators(autostart::path()));
+    QTimer::singleShot(
+        0, this, [this, text] { QMessageBox::warning(this, QStringLiteral("Velmora"), text); });
 }
 
 void fMenu::mnuExit_Click()

@@ -19,6 +19,7 @@ public:
     QMenu *mnuBar0 = nullptr;
     QMenu *mnuBar1 = nullptr;
     QAction *mnuFileSetting = nullptr;
+    QAction *mnuAutoStart = nullptr; // checked while the desktop starts the set at login
     QAction *mnuExit = nullptr;
     QAction *mnuAbout = nullptr;
 
@@ -32,6 +33,7 @@ public:
     // files came along (lines as commandline.h gives them), the file settings dialog opens
     // with them appended, or takes them when it is open already.
     void OpenFiles(const QStringList &lines);
+    void mnuAutoStart_Click(bool on);
     void mnuExit_Click();
     void mnuAbout_Click();
     void tmrCheckPos_Timer();

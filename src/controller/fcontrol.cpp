@@ -7,6 +7,7 @@
 #include "app/twips.h"
 #include "controller/crashmark.h"
 #include "controller/knob.h"
+#include "controller/playlistwatch.h"
 #include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
 #include "playlist/settingsstore.h"
@@ -15,6 +16,7 @@
 #include "screen/player/player.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +136,12 @@ QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int h
 void fControl::Load()
 {
     SettingsStore &store = SettingsStore::instance();
+    // Watched before it is read, so that no change after the read goes unseen. A dialog of the
+    // set holds the changes back: the file settings dialog reads and writes the list itself,
+    // and the set takes what stands in the file once the dialog has closed.
+    m_playlistWatch = new PlaylistWatch(
+        playlistfile::path(), [] { return QApplication::activeModalWidget() != nullptr; }, this);
+    connect(m_playlistWatch, &PlaylistWatch::settled, this, &fControl::followPlaylistFile);
     LoadList();
     if (const auto index = numbertext::toInt16(
             store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
@@ -174,6 +182,41 @@ void fControl::LoadList()
     lstFile.clear();
     lstFile.append(playlistfile::read(playlistfile::path()));
     NowIndex = 0;
+}
+
+// A rewrite that gives the list the set holds already (the dialog's own save among them)
+// changes nothing. A file that cannot be used keeps the list: a set left alone must not go
+// dark because a program wrote the file carelessly.
+void fControl::followPlaylistFile()
+{
+    const playlistwatch::Reading reading = playlistwatch::read(playlistfile::path());
+    if (!reading.usable) {
+        if (!m_playlistUnusable)
+            qWarning("kadrix: the playlist file %s cannot be used (%s); the set keeps the list "
+                     "it has until the file reads again.",
+                     qUtf8Printable(playlistfile::path()), qUtf8Printable(reading.problem));
+        m_playlistUnusable = true;
+        return;
+    }
+    m_playlistUnusable = false;
+    if (reading.entries == lstFile.entries())
+        return;
+    const playlistwatch::Place place =
+        playlistwatch::follow(lstFile.entries(), NowIndex, reading.entries);
+    lstFile.clear();
+    lstFile.append(reading.entries);
+    NowIndex = static_cast<qint16>(place.index);
+    crashmark::setItem(NowIndex);
+    if (place.itemKept)
+        return;
+    // Switched on, the new entry plays from its start; off or warming up, it waits there.
+    fShow &screen = registry::get<fShow>();
+    Player &player = screen.mp();
+    player.setFile(lstFile.text(NowIndex));
+    if (!m_switchedOn || screen.tmrWait->isActive()) {
+        player.stop();
+        player.setPosition(0.0);
+    }
 }
 
 void fControl::igSOff_Click()

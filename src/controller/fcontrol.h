@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class PlaylistWatch;
 class QKeyEvent;
 class QLabel;
 
@@ -23,6 +24,10 @@ public:
     EntryList lstFile;
     qint16 NowIndex = 0;
     void LoadList();
+    // The playlist file was changed by another program: the list is read anew, the item
+    // playing plays on where it is still listed, and the set otherwise goes, as it is switched,
+    // to the start of the entry at the same index or of the first.
+    void followPlaylistFile();
 
     void igSOff_Click();
     void igSOn_Click();
@@ -65,6 +70,9 @@ private:
     // 1 (high) to 3 (low) as igVol1 to igVol3.
     bool m_switchedOn = false;
     int m_knob = 1;
+    PlaylistWatch *m_playlistWatch = nullptr;
+    // Said once while the file cannot be used, and again only after it could be once more.
+    bool m_playlistUnusable = false;
     // While the set is switched on, the desktop does not blank the screen.
     ScreenSaverInhibitor m_keepScreenOn;
 };

@@ -6,6 +6,7 @@ from .twips import DIALOG_TITLE
 
 PROGRAM = "alt+p"      # 程式(&P)
 FILE_SETTING = "f"     # 檔案設定(&F)...
+AUTOSTART = "l"        # 登入時自動啟動(&L)
 EXIT = "x"             # 離開(&X)
 HELP = "alt+h"         # 說明(&H)
 ABOUT = "a"            # 關於(&A)...

@@ -162,10 +162,24 @@ std::optional<double> MpvPlayer::position() const
         break;
     }
     if (m_item.seekTarget)
-        return m_item.seekTarget;
+        return withinItem(*m_item.seekTarget);
     if (atEnd())
         return endValue();
-    return readDouble(MpvProperty::TimePos);
+    const std::optional<double> at = readDouble(MpvProperty::TimePos);
+    if (!at)
+        return at;
+    return withinItem(*at);
+}
+
+// A stream whose time stamps start before zero (seen in HEVC) reads a negative time-pos, and
+// one that runs on past the length its headers give reads more than the length; the place
+// the set stores and resumes is within the item all the same.
+double MpvPlayer::withinItem(double seconds) const
+{
+    seconds = std::max(0.0, seconds);
+    if (const auto duration = readDouble(MpvProperty::Duration); duration && *duration > 0.0)
+        seconds = std::min(seconds, *duration);
+    return seconds;
 }
 
 bool MpvPlayer::setPosition(double seconds)
@@ -451,5 +465,5 @@ double MpvPlayer::endValue() const
 {
     if (const auto duration = readDouble(MpvProperty::Duration))
         return *duration;
-    return readDouble(MpvProperty::TimePos).value_or(0.0);
+    return std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0));
 }

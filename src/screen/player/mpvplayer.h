@@ -67,6 +67,7 @@ private:
     bool pauseLoaded(bool paused);
     bool atEnd() const;
     double endValue() const;
+    double withinItem(double seconds) const;
 
     mpv_handle *m_mpv = nullptr;
     QPointer<MpvArea> m_area; // its owner may delete it first

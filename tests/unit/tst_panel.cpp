@@ -145,8 +145,7 @@ private slots:
             << L{"on", "warm", "end"} << "on" << false << false << true << "high"
             << L{"play", "file:/m/a.mp4"};
         QTest::newRow("an item found at its end while off: the next is parked")
-            << L{"end"} << "off" << false << true << false << "high"
-            << L{"file:/m/a.mp4", "stop"};
+            << L{"end"} << "off" << false << true << false << "high" << L{"file:/m/a.mp4", "stop"};
         QTest::newRow("off just before an item's end: the next is parked")
             << L{"on", "warm", "off", "end"} << "off" << false << true << false << "high"
             << L{"play", "stop", "file:/m/a.mp4", "stop"};

@@ -12,12 +12,16 @@
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
+#include "screen/player/enginerelease.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -85,6 +89,17 @@ int main(int argc, char *argv[])
     startedUp = true;
     QTimer::singleShot(0, &app, dispatch);
     const int code = QApplication::exec();
+    // Exit ends the program at once: whatever the teardown below waits for, the process is gone
+    // within a second of the click.
+    program::exitWithin(std::chrono::milliseconds(900), code);
+
+    // What a later start needs goes first: the lock. A set that was taken for hung and came back
+    // must not remove the lock of the set that took its place.
+    qint64 holder = 0;
+    if (lock && lock->getLockInfo(&holder, nullptr, nullptr)
+        && holder != QCoreApplication::applicationPid())
+        (void)lock.release();
+    lock.reset();
 
     // The player goes first, then the windows; nothing is saved here, the store is durable.
     registry::destroy<fShow>();
@@ -93,11 +108,11 @@ int main(int argc, char *argv[])
     registry::destroy<fControl>();
     registry::destroy<fSplash>();
     registry::destroy<fMenu>();
-    // A set that was taken for hung and came back must not remove the lock of the set that
-    // took its place.
-    qint64 holder = 0;
-    if (lock && lock->getLockInfo(&holder, nullptr, nullptr)
-        && holder != QCoreApplication::applicationPid())
-        (void)lock.release();
+    // An engine still coming down on a thread of its own must not meet the library teardown of a
+    // normal exit.
+    if (enginerelease::pending() > 0) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }

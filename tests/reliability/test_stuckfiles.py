@@ -52,7 +52,9 @@ class StuckFiles(harness.E2ETest):
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
         def unmount():
-            if not os.path.isdir(share):
+            # Nothing may look into the mount before its server is gone: all its workers may be
+            # held in reads by then.
+            if server.poll() is not None:
                 return
             # A program with a thread in a read the server has taken cannot end before the server
             # is gone, which aborts the read; the session's own cleanup then finds it ended.

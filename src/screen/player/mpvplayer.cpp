@@ -96,8 +96,10 @@ MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
 bool MpvPlayer::startEngine()
 {
     m_area = new MpvArea(m_holder);
-    m_area->setGeometry(m_holder->rect());
-    m_area->show();
+    if (m_holder) {
+        m_area->setGeometry(m_holder->rect());
+        m_area->show();
+    }
     m_paused = false;
     // mpv refuses to start under any other numeric locale, and QApplication has set the
     // user's by the time a player is made.

@@ -153,8 +153,13 @@ void MpvPlayer::replaceEngine(const QString &entry)
         area->hide();
         area->setParent(nullptr);
     }
+    // The engine is held by the file it started last and has not ended, which need not be the
+    // one set last: a file set while another was stuck never started.
+    const auto started = m_entryPaths.find(m_startedEntryId);
     enginerelease::letGo(std::exchange(m_mpv, nullptr), area, std::exchange(m_openFiles, {}),
-                         entry);
+                         started != m_entryPaths.end() ? started->second : entry);
+    m_entryPaths.clear();
+    m_startedEntryId = -1;
     m_item = Item{};
     startEngine();
 }
@@ -251,8 +256,10 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
         mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &entryId);
 
     qCDebug(lcPlayer) << "loading" << file.path() << "as entry" << entryId;
-    if (entryId >= 0)
+    if (entryId >= 0) {
         m_openFiles.insert_or_assign(entryId, std::move(file));
+        m_entryPaths.insert_or_assign(entryId, path);
+    }
     const std::optional<double> pendingPosition =
         m_item.checking ? m_item.pendingPosition : std::nullopt;
     m_item = Item{};
@@ -403,6 +410,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         // mpv plays its entries in order and has ended each one before the next starts: an
         // earlier entry still held here was replaced before it started, and never will.
         m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedEntryId));
+        m_entryPaths.erase(m_entryPaths.begin(), m_entryPaths.lower_bound(m_startedEntryId));
         break;
     case MPV_EVENT_FILE_LOADED:
         // mpv has its own descriptor of the file by now.
@@ -413,6 +421,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         m_openFiles.erase(end->playlist_entry_id);
+        m_entryPaths.erase(end->playlist_entry_id);
         if (end->playlist_entry_id != m_item.entryId
             || (m_item.state != State::Loading && m_item.state != State::Loaded))
             break;

@@ -123,6 +123,8 @@ private:
     // The files handed to mpv, by its playlist entry, open until mpv has opened each itself
     // or let it go.
     std::map<std::int64_t, PlayableFile> m_openFiles;
+    // The entry each of mpv's playlist entries stands for, until mpv has ended it.
+    std::map<std::int64_t, QString> m_entryPaths;
 
     // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
     std::atomic<bool> m_wakeupQueued = false;

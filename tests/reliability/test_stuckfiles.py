@@ -194,6 +194,26 @@ class StuckFiles(harness.E2ETest):
                 s.close()
         print("\n".join(figures))
 
+    def test_exit_while_the_engine_is_held(self):
+        """Exit while the engine's reading thread is held, before the set has given it up."""
+        self.assertTrue(os.path.exists(ENGINE_FAULT), "the engine fault library (KADRIX_ENGINEFAULT)")
+        s = self.session(store={"AutoPlay": "1"})
+        s.env["LD_PRELOAD"] = ENGINE_FAULT
+        s.write_playlist([self.media(s, "hang-after-1m.mp4")])
+        watch = reltools.StoreWatch(s.store_path)
+        self.addCleanup(watch.close)
+        watch.start()
+        s.start()
+
+        def standing():
+            # Played a while, and the position has not moved for a second since.
+            last = watch.samples[-1] if watch.samples else None
+            return last and float(last[2] or 0) > 0.5 and time.monotonic() - last[0] > 1.0
+        s.wait_for(standing, 20, "the position to stand still")
+        took = self.exit_time(s)
+        print(f"Exit with the engine held: {took * 1000:.0f} ms")
+        self.assertLess(took, EXIT_BOUND)
+
 
 if __name__ == "__main__":
     harness.main()

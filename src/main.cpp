@@ -13,11 +13,16 @@
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
+#include "screen/player/enginerelease.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -31,6 +36,7 @@ int main(int argc, char *argv[])
     oneset::Names names;
     QStringList offered;
     bool guarded = false;
+    int lockFd = -1;
     {
         QCoreApplication early(argc, argv);
         program::installQtTranslations();
@@ -43,8 +49,9 @@ int main(int argc, char *argv[])
             startupnotice::end(startupnotice::idOfThisStart());
             return 0;
         }
-        // The lock's descriptor stays open, and the lock held, until the process ends.
-        guarded = claim.lock >= 0;
+        // The lock's descriptor stays open, and the lock held, until the teardown below.
+        lockFd = claim.lock;
+        guarded = lockFd >= 0;
     }
 
     // The plugin is chosen by an argument, not the environment, so that programs started from
@@ -91,6 +98,15 @@ int main(int argc, char *argv[])
     startedUp = true;
     QTimer::singleShot(0, &app, dispatch);
     const int code = QApplication::exec();
+    // Exit ends the program at once: whatever the teardown below waits for, the process is gone
+    // within a second of the click.
+    program::exitWithin(std::chrono::milliseconds(900), code);
+
+    // What a later start needs goes first: the lock. A process held in the kernel by a file
+    // that never answers keeps its descriptors until it is let go, so the lock is given up here
+    // rather than left to the end of the process.
+    if (lockFd >= 0)
+        ::close(lockFd);
 
     // The player goes first, then the windows; nothing is saved here, the store is durable.
     registry::destroy<fShow>();
@@ -99,5 +115,11 @@ int main(int argc, char *argv[])
     registry::destroy<fControl>();
     registry::destroy<fSplash>();
     registry::destroy<fMenu>();
+    // An engine still coming down on a thread of its own must not meet the library teardown of a
+    // normal exit.
+    if (enginerelease::pending() > 0) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }

@@ -8,6 +8,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
 // The pictures live in a static library, whose resources a linker would drop unless
 // something registers them by name.
 static void registerPictures()
@@ -53,6 +58,19 @@ void end()
 bool ending()
 {
     return s_ending;
+}
+
+void exitWithin(std::chrono::milliseconds bound, int code)
+{
+    try {
+        std::thread([bound, code] {
+            std::this_thread::sleep_for(bound);
+            std::fflush(nullptr);
+            ::_exit(code);
+        }).detach();
+    } catch (const std::system_error &) {
+        // Without a thread the teardown takes what it takes, as it would have anyway.
+    }
 }
 
 QIcon icon()

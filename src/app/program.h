@@ -6,12 +6,17 @@
 #include <QPixmap>
 #include <QString>
 
+#include <chrono>
+
 namespace program {
 
 // Ends the event loop and any nested one (a modal dialog's); no other window's handler runs
 // after the current one, and main() tears the windows down in its fixed order.
 void end();
 bool ending();
+// From now on the process ends with `code` within `bound`, whatever its teardown still waits
+// for (a media engine held by a file that stopped answering).
+void exitWithin(std::chrono::milliseconds bound, int code);
 
 // A picture of the program's own, compiled into it.
 QPixmap picture(const QString &name);

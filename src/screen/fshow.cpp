@@ -199,6 +199,10 @@ void fShow::tmrCheckPos_Timer()
     control.NowIndex = static_cast<qint16>(next);
     crashmark::setItem(control.NowIndex);
     m_player->setFile(control.lstFile.text(control.NowIndex));
+    // A set that is off or still warming up stays silent and keeps the user's place: the next
+    // item waits at its start, stopped, and the warm-up's end plays it from there.
+    if (!picBlack->isHidden())
+        m_player->stop();
     if (m_setWithoutFile <= count)
         ++m_setWithoutFile;
 }

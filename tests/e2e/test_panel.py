@@ -159,6 +159,30 @@ class Panel(harness.E2ETest):
         self.assertEqual(lit, "red")
         self.assertTrue(all(name == "black" for _, name in dark), dark)
 
+    def test_started_at_an_items_end_the_next_waits_for_the_switch(self):
+        """The stored place at the very end of an item, as a kill can leave it: the list moves
+        on to the next item, which stays stopped at its start while the set is off or warming up
+        and plays from there once the screen is lit."""
+        for auto_play in ("0", "1"):
+            with self.subTest(auto_play=auto_play):
+                s = self.session(store={"LastIndex": "0", "LastPos": "1.96", "AutoPlay": auto_play})
+                s.write_playlist([s.clip("red.mp4", seconds=2, colour="red"),
+                                  s.clip("blue.mp4", seconds=6, colour="blue")])
+                s.start()
+                started = time.time()
+                s.wait_for(lambda: s.store_get("LastIndex") == "1", 10, "the next item")
+                if auto_play == "0":
+                    time.sleep(1.5)
+                    self.assertEqual(self.area(s), "black")
+                    self.assertEqual(self.position(s), 0.0, "the next item played while off")
+                    s.click_centre_twips(s.panel, *IG_S_ON)
+                    started = time.time()
+                lit, _ = self.wait_until_lit(s, started)
+                self.assertEqual(lit, "blue")
+                # The warm-up's two seconds were not played behind the black screen.
+                self.assertLess(self.position(s), 1.0)
+                s.close()
+
     def test_resume_after_kill(self):
         s = self.session()
         red, blue = s.clip("red.mp4", seconds=4, colour="red"), s.clip("blue.mp4", seconds=4, colour="blue")

@@ -139,6 +139,19 @@ private slots:
             << L{"on", "warm", "glyph"} << "on" << false << false << true << "high" << L{"play"};
         QTest::newRow("the knob outside its hot spots")
             << L{"vol2", "knob"} << "off" << false << true << false << "middle" << L{"vol:-400"};
+        // "end" is the item reaching its end and the position watch's next tick. Only a set that
+        // is on plays the next item; off or warming up it is parked at its start, stopped.
+        QTest::newRow("an item ends while on: the next plays")
+            << L{"on", "warm", "end"} << "on" << false << false << true << "high"
+            << L{"play", "file:/m/a.mp4"};
+        QTest::newRow("an item found at its end while off: the next is parked")
+            << L{"end"} << "off" << false << true << false << "high" << L{"file:/m/a.mp4", "stop"};
+        QTest::newRow("off just before an item's end: the next is parked")
+            << L{"on", "warm", "off", "end"} << "off" << false << true << false << "high"
+            << L{"play", "stop", "file:/m/a.mp4", "stop"};
+        QTest::newRow("an item ends while warming up: the warm-up plays the next")
+            << L{"on", "end", "warm"} << "on" << false << false << true << "high"
+            << L{"file:/m/a.mp4", "stop", "play"};
     }
     // Clicks and timer events as in the table above; the keys a user presses on the screen
     // window are named as Qt names them ("Space", "Down", "Plus").
@@ -148,16 +161,21 @@ private slots:
         player()->calls.clear();
         for (const QString &event : events) {
             const QKeySequence key(event);
-            if (event == QLatin1String("warm"))
+            if (event == QLatin1String("warm")) {
                 screen.tmrWait_Timer();
-            else if (event == QLatin1String("settings"))
+            } else if (event == QLatin1String("end")) {
+                player()->lengthValue = 10.0;
+                player()->positionValue = 10.0;
+                screen.tmrCheckPos_Timer();
+            } else if (event == QLatin1String("settings")) {
                 control.igSOff_Click();
-            else if (places().contains(event))
+            } else if (places().contains(event)) {
                 clickPanel(control, places().value(event));
-            else if (!key.isEmpty())
+            } else if (!key.isEmpty()) {
                 QTest::keyClick(&screen, Qt::Key(key[0].key()), key[0].keyboardModifiers());
-            else
+            } else {
                 qFatal("no such event: %s", qPrintable(event));
+            }
         }
     }
 

@@ -128,6 +128,10 @@ private slots:
         QFETCH(QStringList, files);
 
         fControl &control = start(entries, storedIndex);
+        // On, so that a file set at an end plays; a set that is off parks it (the panel's table).
+        control.igSOn_Click();
+        registry::get<fShow>().tmrWait_Timer();
+        player()->calls.clear();
         player()->positionValue = position;
         player()->lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
         for (int i = 0; i < ticks; ++i)
@@ -180,7 +184,7 @@ private slots:
                  SQLITE_OK);
         player()->positionValue = 10.0;
         tick();
-        QCOMPARE(player()->calls, QStringList{"file:/m/a.mp4"});
+        QCOMPARE(player()->calls, (QStringList{"file:/m/a.mp4", "stop"}));
         QCOMPARE(int(control.NowIndex), 0);
         QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);

@@ -4,6 +4,7 @@
 // where mpv's properties would still describe the previous file or place.
 #include "screen/player/mpvplayer.h"
 
+#include "screen/player/enginerelease.h"
 #include "screen/player/mpvarea.h"
 #include "screen/player/mpvproperties.h"
 #include "screen/player/mpvvolume.h"
@@ -11,13 +12,17 @@
 #include "screen/player/videorotation.h"
 
 #include <QMetaObject>
+#include <QPalette>
+#include <QResizeEvent>
 
 #include <mpv/client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPlayer, "kadrix.player", QtInfoMsg)
 
@@ -25,6 +30,37 @@ namespace {
 
 // A file that has not loaded in this time is passed over like one mpv cannot decode.
 constexpr int loadBoundMs = 5000;
+// How long setting a file waits for its check before going on without it: longer than opening
+// and reading a little of a file on a local disk takes, short enough for the GUI not to stall.
+constexpr int checkWaitMs = 25;
+// A playing item whose position stands still this long (a file whose reads stopped answering,
+// damaged media mpv keeps trying to decode) is passed over like one mpv cannot decode.
+constexpr int stallBoundMs = 4000;
+constexpr int progressCheckMs = 500;
+// How long the end of the program waits for the engine to shut down.
+constexpr int teardownBoundMs = 400;
+
+// The player's area as its owner sees it: it stays while the engine behind it is replaced, and
+// the picture of the engine in use covers all of it.
+class AreaHolder : public QWidget
+{
+public:
+    AreaHolder()
+    {
+        setAutoFillBackground(true);
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget *picture : findChildren<MpvArea *>(Qt::FindDirectChildrenOnly))
+            picture->setGeometry(rect());
+    }
+};
 
 std::int64_t entryIdOf(const mpv_node &result)
 {
@@ -43,24 +79,41 @@ std::int64_t entryIdOf(const mpv_node &result)
 
 MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
     : Player(parent)
-    , m_area(new MpvArea)
+    , m_options(extraOptions)
+    , m_holder(new AreaHolder)
 {
     m_loadTimer.setSingleShot(true);
     m_loadTimer.setInterval(loadBoundMs);
     connect(&m_loadTimer, &QTimer::timeout, this, &MpvPlayer::giveUpLoading);
+    m_progressTimer.setInterval(progressCheckMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &MpvPlayer::watchProgress);
+    m_progressTimer.start();
+    startEngine();
+}
+
+// A fresh core with the player's options and a picture of its own in the holder; the volume the
+// knob gave the one before stays in force.
+bool MpvPlayer::startEngine()
+{
+    m_area = new MpvArea(m_holder);
+    if (m_holder) {
+        m_area->setGeometry(m_holder->rect());
+        m_area->show();
+    }
+    m_paused = false;
     // mpv refuses to start under any other numeric locale, and QApplication has set the
     // user's by the time a player is made.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
     if (!m_mpv) {
         qWarning("The media player could not be created.");
-        return;
+        return false;
     }
     for (const auto &[name, value] : MpvOption::hardening)
         mpv_set_option_string(m_mpv, name, value);
     for (const auto &[name, value] : MpvOption::playback)
         mpv_set_option_string(m_mpv, name, value);
-    for (const auto &[name, value] : extraOptions) {
+    for (const auto &[name, value] : m_options) {
         if (mpv_set_option_string(m_mpv, name.constData(), value.constData()) < 0)
             qWarning("The media player rejected the option %s=%s.", name.constData(),
                      value.constData());
@@ -69,7 +122,7 @@ MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
         qWarning("The media player could not be started.");
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
-        return;
+        return false;
     }
 
     if (!m_area->attach(m_mpv))
@@ -81,21 +134,54 @@ MpvPlayer::MpvPlayer(const Options &extraOptions, QObject *parent)
         mpv_observe_property(m_mpv, 0, MpvProperty::DecoderFrameDropCount, MPV_FORMAT_INT64);
         mpv_request_log_messages(m_mpv, "warn");
     }
+    if (m_volume)
+        mpv_set_property(m_mpv, MpvProperty::Volume, MPV_FORMAT_DOUBLE, &*m_volume);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
+    return true;
+}
+
+// The engine is given up without waiting for it: whatever holds it (a read that never returns)
+// then holds only the thread its teardown runs on, and the set goes on with a fresh engine.
+void MpvPlayer::replaceEngine(const QString &entry)
+{
+    m_loadTimer.stop();
+    m_check.cancel();
+    if (m_mpv)
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    MpvArea *area = m_area.data();
+    if (area) {
+        area->hide();
+        area->setParent(nullptr);
+    }
+    // The engine is held by the file it started last and has not ended, which need not be the
+    // one set last: a file set while another was stuck never started.
+    const auto started = m_entryPaths.find(m_startedEntryId);
+    enginerelease::letGo(std::exchange(m_mpv, nullptr), area, std::exchange(m_openFiles, {}),
+                         started != m_entryPaths.end() ? started->second : entry);
+    m_entryPaths.clear();
+    m_startedEntryId = -1;
+    m_item = Item{};
+    startEngine();
 }
 
 MpvPlayer::~MpvPlayer()
 {
-    if (m_mpv) {
-        // After these return no callback runs any more, so no call is queued to a
-        // destroyed player.
+    m_check.cancel();
+    if (m_mpv)
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        if (m_area)
-            m_area->detach();
-        mpv_terminate_destroy(m_mpv);
+    MpvArea *area = m_area.data();
+    if (area) {
+        area->hide();
+        area->setParent(nullptr);
     }
-    m_openFiles.clear();
-    delete m_area.data();
+    // After this no callback runs any more, so no call is queued to a destroyed player. An
+    // engine that does not come down in a moment is left to its thread: Exit never waits long.
+    const auto release = enginerelease::letGo(std::exchange(m_mpv, nullptr), area,
+                                              std::exchange(m_openFiles, {}), QString());
+    if (!enginerelease::waitFor(release, std::chrono::milliseconds(teardownBoundMs)))
+        qWarning("The media player did not shut down in %d ms; it is left behind.",
+                 teardownBoundMs);
+    delete m_holder.data();
 }
 
 void MpvPlayer::onWakeup(void *self)
@@ -110,15 +196,51 @@ bool MpvPlayer::setFile(const QString &path)
 {
     if (!m_mpv)
         return false;
-    PlayableFile file = PlayableFile::open(path);
+    m_check.cancel();
+    // An entry that still holds a thread or an engine of ours in the kernel is passed over at
+    // once, like a file that cannot be decoded, rather than leaving one more of them behind.
+    if (FileCheck::stillChecking(path) || enginerelease::stuckOn(path)) {
+        qCDebug(lcPlayer) << "still stuck on" << path << "- passed over";
+        unload();
+        backOffRetry();
+        return false;
+    }
+    // A stop given before stays in force otherwise; a new file always starts playing.
+    setPause(false);
+    m_check.start(path, std::chrono::milliseconds(checkWaitMs), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { checkFinished(); }, Qt::QueuedConnection);
+    });
+    if (m_check.isFinished())
+        return load(m_check.take(), path);
+
+    // The file reads as loading while it is checked, within the same bound; the old one stops.
+    qCDebug(lcPlayer) << "checking" << path;
+    unload();
+    m_item.state = State::Loading;
+    m_item.path = path;
+    m_item.checking = true;
+    m_loadTimer.start();
+    m_retryBackoff.setRemainingTime(0);
+    return true;
+}
+
+void MpvPlayer::checkFinished()
+{
+    if (!m_item.checking || !m_check.isFinished())
+        return;
+    load(m_check.take(), m_item.path);
+}
+
+// Hands the checked file to the engine. A stop or a position given while it was checked stays
+// in force: the pause is mpv's own, the position is kept for the file's loading.
+bool MpvPlayer::load(PlayableFile file, const QString &path)
+{
     if (!file.isOpen()) {
         qCDebug(lcPlayer) << "not a playable file:" << path;
         unload();
         return false;
     }
-
-    // A stop given before stays in force otherwise; a new file always starts playing.
-    setPause(false);
     const QByteArray name = file.engineName();
     const char *args[] = {MpvCommand::LoadFile, name.constData(), MpvCommand::Replace, nullptr};
     mpv_node result{};
@@ -134,11 +256,17 @@ bool MpvPlayer::setFile(const QString &path)
         mpv_get_property(m_mpv, MpvProperty::FirstEntryId, MPV_FORMAT_INT64, &entryId);
 
     qCDebug(lcPlayer) << "loading" << file.path() << "as entry" << entryId;
-    if (entryId >= 0)
+    if (entryId >= 0) {
         m_openFiles.insert_or_assign(entryId, std::move(file));
+        m_entryPaths.insert_or_assign(entryId, path);
+    }
+    const std::optional<double> pendingPosition =
+        m_item.checking ? m_item.pendingPosition : std::nullopt;
     m_item = Item{};
     m_item.state = State::Loading;
     m_item.entryId = entryId;
+    m_item.path = path;
+    m_item.pendingPosition = pendingPosition;
     m_loadTimer.start();
     m_retryBackoff.setRemainingTime(0);
     // Its frames may come before its file-loaded event is seen here.
@@ -162,10 +290,24 @@ std::optional<double> MpvPlayer::position() const
         break;
     }
     if (m_item.seekTarget)
-        return m_item.seekTarget;
+        return withinItem(*m_item.seekTarget);
     if (atEnd())
         return endValue();
-    return readDouble(MpvProperty::TimePos);
+    const std::optional<double> at = readDouble(MpvProperty::TimePos);
+    if (!at)
+        return at;
+    return withinItem(*at);
+}
+
+// A stream whose time stamps start before zero (seen in HEVC) reads a negative time-pos, and
+// one that runs on past the length its headers give reads more than the length; the place
+// the set stores and resumes is within the item all the same.
+double MpvPlayer::withinItem(double seconds) const
+{
+    seconds = std::max(0.0, seconds);
+    if (const auto duration = readDouble(MpvProperty::Duration); duration && *duration > 0.0)
+        seconds = std::min(seconds, *duration);
+    return seconds;
 }
 
 bool MpvPlayer::setPosition(double seconds)
@@ -209,6 +351,7 @@ bool MpvPlayer::setVolume(int hundredthsOfDecibel)
     std::optional<double> volume = mpvvolume::fromHundredthsOfDecibel(hundredthsOfDecibel);
     if (!m_mpv || !volume)
         return false;
+    m_volume = volume;
     return mpv_set_property(m_mpv, MpvProperty::Volume, MPV_FORMAT_DOUBLE, &*volume) >= 0;
 }
 
@@ -245,7 +388,7 @@ bool MpvPlayer::hasFile() const
 
 QWidget *MpvPlayer::area()
 {
-    return m_area;
+    return m_holder;
 }
 
 void MpvPlayer::handleEvents()
@@ -267,6 +410,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         // mpv plays its entries in order and has ended each one before the next starts: an
         // earlier entry still held here was replaced before it started, and never will.
         m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedEntryId));
+        m_entryPaths.erase(m_entryPaths.begin(), m_entryPaths.lower_bound(m_startedEntryId));
         break;
     case MPV_EVENT_FILE_LOADED:
         // mpv has its own descriptor of the file by now.
@@ -277,6 +421,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         m_openFiles.erase(end->playlist_entry_id);
+        m_entryPaths.erase(end->playlist_entry_id);
         if (end->playlist_entry_id != m_item.entryId
             || (m_item.state != State::Loading && m_item.state != State::Loaded))
             break;
@@ -388,8 +533,45 @@ void MpvPlayer::giveUpLoading()
 {
     if (m_item.state != State::Loading)
         return;
+    if (m_item.checking) {
+        // Its thread may be held in the kernel for good; it is left to itself.
+        qCDebug(lcPlayer) << "not checked within" << loadBoundMs << "ms, passed over";
+        m_check.cancel();
+        unload();
+        backOffRetry();
+        return;
+    }
     qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
-    unload();
+    passOverStuck();
+}
+
+// Only an item that plays is expected to move: stopped, seeking, at its end or loading, it
+// stands still by rights.
+void MpvPlayer::watchProgress()
+{
+    if (m_item.state != State::Loaded || m_paused || m_item.seekTarget || atEnd()) {
+        m_item.lastPosition.reset();
+        return;
+    }
+    // No position at all while playing counts as one that stands still.
+    const double at = readDouble(MpvProperty::TimePos).value_or(-1.0);
+    if (!m_item.lastPosition || *m_item.lastPosition != at) {
+        m_item.lastPosition = at;
+        m_item.stillUntil.setRemainingTime(stallBoundMs);
+        return;
+    }
+    if (!m_item.stillUntil.hasExpired())
+        return;
+    qCDebug(lcPlayer) << "no progress in" << stallBoundMs << "ms at" << at << "- passed over";
+    passOverStuck();
+}
+
+// An engine that does not load or play a file on in its bound may be held by a read that never
+// returns, which no command of ours can end: it is replaced, and the item is passed over like
+// one that cannot be decoded.
+void MpvPlayer::passOverStuck()
+{
+    replaceEngine(m_item.path);
     backOffRetry();
 }
 
@@ -409,7 +591,10 @@ void MpvPlayer::unload()
 bool MpvPlayer::setPause(bool pause)
 {
     int flag = pause ? 1 : 0;
-    return m_mpv && mpv_set_property(m_mpv, MpvProperty::Pause, MPV_FORMAT_FLAG, &flag) >= 0;
+    if (!m_mpv || mpv_set_property(m_mpv, MpvProperty::Pause, MPV_FORMAT_FLAG, &flag) < 0)
+        return false;
+    m_paused = pause;
+    return true;
 }
 
 bool MpvPlayer::seekTo(double seconds)
@@ -451,5 +636,5 @@ double MpvPlayer::endValue() const
 {
     if (const auto duration = readDouble(MpvProperty::Duration))
         return *duration;
-    return readDouble(MpvProperty::TimePos).value_or(0.0);
+    return std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0));
 }

@@ -3,6 +3,7 @@
 // answers the set's callers rely on.
 #pragma once
 
+#include "screen/player/filecheck.h"
 #include "screen/player/playablefile.h"
 #include "screen/player/player.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -52,6 +54,12 @@ private:
 
     static void onWakeup(void *self);
 
+    bool startEngine();
+    void replaceEngine(const QString &entry);
+    bool load(PlayableFile file, const QString &path);
+    void checkFinished();
+    void watchProgress();
+    void passOverStuck();
     void handleEvents();
     void handleEvent(const mpv_event &event);
     void handleFileLoaded();
@@ -67,9 +75,17 @@ private:
     bool pauseLoaded(bool paused);
     bool atEnd() const;
     double endValue() const;
+    double withinItem(double seconds) const;
 
+    Options m_options;
     mpv_handle *m_mpv = nullptr;
-    QPointer<MpvArea> m_area; // its owner may delete it first
+    // What the player's owner places and sizes; the picture of the engine in use fills it. The
+    // owner may delete it first.
+    QPointer<QWidget> m_holder;
+    QPointer<MpvArea> m_area;
+    // Carried over to an engine that takes the place of one that got stuck.
+    std::optional<double> m_volume;
+    bool m_paused = false;
 
     // What the player knows of the file last set; a new file or none starts it afresh.
     struct Item
@@ -84,6 +100,13 @@ private:
         bool seekRunning = false;
         // Position and length of a file mpv let go of at its end.
         double finishedAt = 0.0;
+        QString path;
+        // The file is still being opened and checked off the GUI thread; the engine has not
+        // been given it yet.
+        bool checking = false;
+        // The last position read while playing, and until when it may stand still.
+        std::optional<double> lastPosition;
+        QDeadlineTimer stillUntil;
     };
     Item m_item;
     std::int64_t m_startedEntryId = -1; // the entry mpv started last, which may be an older one
@@ -93,11 +116,15 @@ private:
     // slowly, up to once in two seconds, instead of ten times a second.
     int m_failuresInARow = 0;
     QDeadlineTimer m_retryBackoff;
-    QTimer m_loadTimer; // the bound on loading one file
+    QTimer m_loadTimer; // the bound on checking, and then loading, one file
+    QTimer m_progressTimer;
+    FileCheck m_check;
 
     // The files handed to mpv, by its playlist entry, open until mpv has opened each itself
     // or let it go.
     std::map<std::int64_t, PlayableFile> m_openFiles;
+    // The entry each of mpv's playlist entries stands for, until mpv has ended it.
+    std::map<std::int64_t, QString> m_entryPaths;
 
     // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
     std::atomic<bool> m_wakeupQueued = false;

@@ -4,8 +4,11 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QTimer;
+class QWindow;
 
 class fMenu : public QMainWindow
 {
@@ -43,7 +46,13 @@ protected:
 
 private:
     void fitToFrame();
-    void fitSetOnScreen();
+    // Runs pending events until the condition holds, for at most `limit` milliseconds.
+    bool waitUntil(const std::function<bool()> &condition, int limit);
+    // One of the set's windows became the active window: the other two come up with it.
+    void raiseSetWith(QWindow *focused);
+    bool inSet(const QWindow *window) const;
+    // True when it moved the main window.
+    bool fitSetOnScreen();
     void openSettings(const QStringList &lines);
 
     // Set by the start-up, cleared once the set has been fitted onto the screen.
@@ -51,4 +60,10 @@ private:
     float m_height = 0;
     float m_width = 0;
     bool m_painted = false; // for the start-up's log line
+    // Until the start-up has placed the satellites, no tick shows them: they are first mapped
+    // docked.
+    bool m_startedUp = false;
+    // Whether the active window is one of the set's: the set is raised when the activation
+    // comes from outside it.
+    bool m_setActive = false;
 };

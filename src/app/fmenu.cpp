@@ -98,6 +98,7 @@ void fMenu::Load()
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
     show();
     waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
+    waitUntilPlaced();
     fitToFrame();
     m_fitPending = true;
     const QRect framed = xwindow::frame(this);
@@ -111,6 +112,26 @@ void fMenu::Load()
     registry::unload<fSplash>();
 }
 
+// Window managers map a new window's frame and place it after (KWin and openbox map it at the
+// screen's corner first): the main window is taken as placed once its frame has stood still
+// for a moment, a longer one where it still stands where it was made.
+void fMenu::waitUntilPlaced()
+{
+    QElapsedTimer stood;
+    stood.start();
+    QRect last = xwindow::frame(this);
+    waitUntil(
+        [&] {
+            const QRect now = xwindow::frame(this);
+            if (now != last) {
+                last = now;
+                stood.restart();
+            }
+            return stood.elapsed() >= (now.topLeft() == QPoint(0, 0) ? 200 : 60);
+        },
+        500);
+}
+
 bool fMenu::waitUntil(const std::function<bool()> &condition, int limit)
 {
     QElapsedTimer waited;
@@ -120,7 +141,7 @@ bool fMenu::waitUntil(const std::function<bool()> &condition, int limit)
     while (!condition()) {
         if (waited.elapsed() >= limit)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -161,8 +182,13 @@ void fMenu::fitToFrame()
             setContentsMargins(0, extra, 0, 0);
     }
     if (m_width > 0) {
-        const int client =
-            std::max(0, twips::toPixels(m_width) - (frameGeometry().width() - width()));
+        // In device pixels: at twice the scale a border of one device pixel is half a pixel
+        // of Qt's, and the strip would end short of the satellites.
+        const double ratio = devicePixelRatioF();
+        const QMargins extents = xwindow::frameExtents(this);
+        const int frame = extents.left() + extents.right();
+        const int client = qRound(
+            std::max(0, twips::toDevicePixels(m_width, ratio) - frame) / ratio);
         if (width() != client || minimumWidth() != client || maximumWidth() != client)
             setFixedWidth(client);
     }
@@ -353,10 +379,16 @@ void fMenu::raiseSetWith(QWindow *focused)
 {
     const bool cameFromOutside = !m_setActive;
     m_setActive = inSet(focused);
-    if (!m_setActive || !cameFromOutside || !m_startedUp || program::ending())
+    // A focus change while the set is torn down must not make a satellite afresh.
+    if (!m_setActive || !cameFromOutside || !m_startedUp || program::ending()
+        || !registry::isLoaded<fControl>() || !registry::isLoaded<fShow>())
         return;
     QWidget *windows[] = {this, &registry::get<fControl>(), &registry::get<fShow>()};
-    for (QWidget *w : windows)
-        if (w->windowHandle() != focused && w->isVisible() && !w->isMinimized())
-            w->raise();
+    for (QWidget *w : windows) {
+        if (w->windowHandle() == focused || !w->isVisible() || w->isMinimized())
+            continue;
+        // Raised the program's way too, for a window manager that does not follow a pager.
+        w->raise();
+        xwindow::raise(w);
+    }
 }

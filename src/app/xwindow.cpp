@@ -53,18 +53,46 @@ QRect scaled(const QRect &r, qreal ratio)
 
 namespace xwindow {
 
+namespace {
+
+// Left, right, top, bottom, as the window manager tells them; Qt's idea of them where it does
+// not, none for a borderless window.
+std::array<int, 4> extentsFrom(const QWidget *w, xcb_get_property_reply_t *border)
+{
+    std::array<int, 4> e{};
+    if (border && border->type == XCB_ATOM_CARDINAL && border->format == 32
+        && border->value_len == 4) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(border));
+        for (int i = 0; i < 4; ++i)
+            e[i] = static_cast<int>(v[i]);
+    } else if (!(w->windowFlags() & Qt::FramelessWindowHint) && w->windowHandle()) {
+        const qreal ratio = w->devicePixelRatioF();
+        const QMargins m = w->windowHandle()->frameMargins();
+        e = {qRound(m.left() * ratio), qRound(m.right() * ratio), qRound(m.top() * ratio),
+             qRound(m.bottom() * ratio)};
+    }
+    return e;
+}
+
+xcb_atom_t extentsAtom(xcb_connection_t *x)
+{
+    static const xcb_atom_t extents = atom(x, "_NET_FRAME_EXTENTS");
+    return extents;
+}
+
+} // namespace
+
 QRect frame(const QWidget *w)
 {
     xcb_connection_t *x = connection();
     const xcb_window_t window = nativeWindow(w);
     if (!x || window == XCB_WINDOW_NONE)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
-    static const xcb_atom_t extentsAtom = atom(x, "_NET_FRAME_EXTENTS");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     // All three questions go out before the first answer is awaited: one round trip.
     const auto where = xcb_translate_coordinates(x, window, root, 0, 0);
     const auto size = xcb_get_geometry(x, window);
-    const auto extents = xcb_get_property(x, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+    const auto extents = xcb_get_property(x, 0, window, extentsAtom(x), XCB_ATOM_CARDINAL, 0, 4);
     Owned<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(x, where, nullptr),
                                                 &std::free);
     Owned<xcb_get_geometry_reply_t> client(xcb_get_geometry_reply(x, size, nullptr), &std::free);
@@ -72,23 +100,25 @@ QRect frame(const QWidget *w)
                                            &std::free);
     if (!at || !client)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
-    // Left, right, top, bottom. A window manager that does not say uses Qt's idea of them.
-    std::array<int, 4> e{};
-    if (border && border->type == XCB_ATOM_CARDINAL && border->format == 32
-        && border->value_len == 4) {
-        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(border.get()));
-        for (int i = 0; i < 4; ++i)
-            e[i] = static_cast<int>(v[i]);
-    } else if (w->windowFlags() & Qt::FramelessWindowHint) {
-        e = {};
-    } else {
-        const qreal ratio = w->devicePixelRatioF();
-        const QMargins m = w->windowHandle()->frameMargins();
-        e = {qRound(m.left() * ratio), qRound(m.right() * ratio), qRound(m.top() * ratio),
-             qRound(m.bottom() * ratio)};
-    }
+    const std::array<int, 4> e = extentsFrom(w, border.get());
     return QRect(at->dst_x - e[0], at->dst_y - e[2], client->width + e[0] + e[1],
                  client->height + e[2] + e[3]);
+}
+
+QMargins frameExtents(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    std::array<int, 4> e{};
+    if (!x || window == XCB_WINDOW_NONE) {
+        e = extentsFrom(w, nullptr);
+    } else {
+        const auto cookie = xcb_get_property(x, 0, window, extentsAtom(x), XCB_ATOM_CARDINAL, 0, 4);
+        Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, cookie, nullptr),
+                                               &std::free);
+        e = extentsFrom(w, border.get());
+    }
+    return QMargins(e[0], e[2], e[1], e[3]);
 }
 
 void moveTo(QWidget *w, QPoint devicePixel)
@@ -131,6 +161,30 @@ void keepOffTaskbar(QWidget *w)
             atoms.append(a);
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(x);
+}
+
+void raise(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    static const xcb_atom_t restack = atom(x, "_NET_RESTACK_WINDOW");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = restack;
+    message.data.data32[0] = 2; // from a pager
+    // No sibling: on top, which is just above the active window. KWin would stack the window
+    // under a sibling named here.
+    message.data.data32[1] = XCB_WINDOW_NONE;
+    message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
     xcb_flush(x);
 }
 

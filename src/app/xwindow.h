@@ -3,6 +3,7 @@
 // X (the unit tests' offscreen platform) each call falls back to what Qt knows.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -14,6 +15,8 @@ namespace xwindow {
 // it is done (openbox during a drag), and Qt's device-independent places are rounded at
 // scales above one.
 QRect frame(const QWidget *w);
+// The widths of the frame's left, top, right and bottom parts, in device pixels.
+QMargins frameExtents(const QWidget *w);
 
 // Puts a borderless top-level window's top-left corner at a device pixel of the screen.
 void moveTo(QWidget *w, QPoint devicePixel);
@@ -21,5 +24,10 @@ void moveTo(QWidget *w, QPoint devicePixel);
 // Keeps a top-level window out of the taskbar, the pager and the window switcher. Called
 // before every map: a window manager drops the states of a window it withdraws.
 void keepOffTaskbar(QWidget *w);
+
+// Asks the window manager to raise the window as a pager does: window managers that keep a
+// program's own requests from lifting a window over the active program's (mutter does, by the
+// time of the user's last action in that window) follow a pager's.
+void raise(const QWidget *w);
 
 } // namespace xwindow

@@ -64,7 +64,4 @@ private:
     // Until the start-up has placed the satellites, no tick shows them: they are first mapped
     // docked.
     bool m_startedUp = false;
-    // Whether the active window is one of the set's: the set is raised when the activation
-    // comes from outside it.
-    bool m_setActive = false;
 };

@@ -190,6 +190,11 @@ class Docking(harness.E2ETest):
         s.wait_for(lambda: s.is_viewable(s.panel) and s.is_viewable(s.screen), 3,
                    "both satellites shown again after restoring")
         self.wait_docked(s, "the satellites docked after restoring")
+        # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
+        for wid in (s.panel, s.screen):
+            state = s.x("xprop", "-id", wid, "_NET_WM_STATE").stdout
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state, label)
+            self.assertIn("_NET_WM_STATE_SKIP_PAGER", state, label)
 
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
@@ -211,13 +216,14 @@ class Docking(harness.E2ETest):
         self.assertEqual(lines, [], f"{label}: rows of the strip's {h} that differ: {rows}")
 
     def check_other_program(self, s, desktop, label):
-        """Another program's window, active for 3 s over the satellites, then a click on the
-        strip's title bar: the satellites stay mapped all along and come up with the strip."""
+        """Another program's window, active for 3 s over the satellites, then clicks on the
+        strip's title bar and on the bezel: the satellites stay mapped all along and the set
+        comes up as one."""
         px, py, pw, ph = s.geometry(s.panel)
         sx, sy, sw, sh = s.geometry(s.screen)
         cover = subprocess.Popen(
             ["xmessage", "-bg", "magenta", "-geometry",
-             f"{pw + sw + 40}x{max(ph, sh)}+{px - 20}+{py + 5}", "another program"],
+             f"{pw + sw + 40}x{max(ph, sh)}+{px - 20}+{py + 30}", "another program"],
             env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: cover.poll() is None and (cover.kill(), cover.wait()))
         ours = (s.menu, s.panel, s.screen)
@@ -249,32 +255,41 @@ class Docking(harness.E2ETest):
 
         def covered():
             return above_other() == (False, False)
-        s.wait_for(covered, 5, "the other program's window over the satellites")
-
-        if desktop in NO_POINTER_ON_FRAMES:
-            s.activate(s.menu)  # as the taskbar does
-        else:
-            mx, my, mw, _ = s.frame_geometry(s.menu)
-            top = s.frame_extents(s.menu)[2]
-            s.drag([(mx + mw * 3 // 4, my + top // 2)])  # a click, through the window manager
 
         def up_together():
             return above_other() == (True, True)
-        clicked = time.time()
+
+        # A click on the strip's title bar, and one on the edge of the bezel the other window
+        # leaves free (clear of the invisible borders mutter gives it for resizing); where the pointer cannot reach the window manager, the window manager is
+        # asked to activate the window, as a taskbar or Alt+Tab does.
+        mx, my, mw, _ = s.frame_geometry(s.menu)
+        top = s.frame_extents(s.menu)[2]
+        clicks = [("the strip's title", s.menu, (mx + mw * 3 // 4, my + top // 2)),
+                  ("the bezel", s.screen, (sx + sw // 2, sy + 6))]
         try:
-            # A compositing window manager on a loaded machine may take seconds to show it.
-            s.wait_for(up_together, 15, "the panel and the screen raised with the strip")
-            print(f"{label}: raised with the strip in {(time.time() - clicked) * 1000:.0f} ms")
-        except AssertionError as e:
-            stacking = s.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout.strip()
-            raise AssertionError(f"{e}; {stacking}, the other program {other}, the main window "
-                                 f"{s.menu}, panel {s.panel}, screen {s.screen}, shown over "
-                                 f"the other: {above_other()}") from None
+            for what, wid, point in clicks:
+                s.activate(other)
+                s.wait_for(covered, 5, "the other program's window over the satellites")
+                if desktop in NO_POINTER_ON_FRAMES:
+                    s.activate(wid)
+                else:
+                    s.drag([point])  # a click, through the window manager
+                clicked = time.time()
+                try:
+                    # A compositing window manager on a loaded machine may take seconds to
+                    # show it.
+                    s.wait_for(up_together, 15, f"the set raised by a click on {what}")
+                except AssertionError as e:
+                    stacking = s.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout.strip()
+                    raise AssertionError(f"{e}; {stacking}, the other program {other}, the main "
+                                         f"window {s.menu}, panel {s.panel}, screen {s.screen}, "
+                                         f"shown over the other: {above_other()}") from None
+                print(f"{label}: raised by {what} in {(time.time() - clicked) * 1000:.0f} ms")
+                # Past the double-click time, so that the next press is one of its own.
+                time.sleep(0.6)
         finally:
             cover.kill()
             cover.wait()
-        # Past the double-click time, so that the next press on the title bar is one of its own.
-        time.sleep(0.6)
 
     def check_drag(self, s, label):
         """A real drag of the title bar, toward the middle of the screen (a window manager may

@@ -377,9 +377,13 @@ bool fMenu::inSet(const QWindow *window) const
 // the active one; they stay inactive, so the panel still never holds the focus.
 void fMenu::raiseSetWith(QWindow *focused)
 {
-    // A focus change while the set is torn down must not make a satellite afresh. A change
-    // within the set raises too: Qt may not tell that the focus was away for a moment.
-    if (!inSet(focused) || !m_startedUp || program::ending()
+    // Only an activation from outside the set raises it: a raise can make a window manager
+    // activate the raised window (xfwm4), and raising again on that would keep the focus in
+    // the set for ever. A focus change while the set is torn down must not make a satellite
+    // afresh.
+    const bool cameFromOutside = !m_setActive;
+    m_setActive = inSet(focused);
+    if (!m_setActive || !cameFromOutside || !m_startedUp || program::ending()
         || !registry::isLoaded<fControl>() || !registry::isLoaded<fShow>())
         return;
     QWidget *windows[] = {this, &registry::get<fControl>(), &registry::get<fShow>()};

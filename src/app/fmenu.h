@@ -64,4 +64,7 @@ private:
     // Until the start-up has placed the satellites, no tick shows them: they are first mapped
     // docked.
     bool m_startedUp = false;
+    // Whether the active window is one of the set's. Qt tells that the focus left the program
+    // only once it has stayed away for a moment (400 ms on X).
+    bool m_setActive = false;
 };

@@ -268,8 +268,13 @@ class Docking(harness.E2ETest):
                   ("the bezel", s.screen, (sx + sw // 2, sy + 6))]
         try:
             for what, wid, point in clicks:
-                s.activate(other)
-                s.wait_for(covered, 5, "the other program's window over the satellites")
+                # xfwm4 at times leaves a window activated just after a click in another one
+                # where it was: asked again until it is on top.
+                s.wait_for(lambda: s.activate(other) or covered(), 10,
+                           "the other program's window over the satellites")
+                # Qt tells the program that the focus left it only once it has stayed away for
+                # 400 ms; a return before that is, to the program, no return at all.
+                time.sleep(0.6)
                 if desktop in NO_POINTER_ON_FRAMES:
                     s.activate(wid)
                 else:

@@ -187,8 +187,8 @@ void fMenu::fitToFrame()
         const double ratio = devicePixelRatioF();
         const QMargins extents = xwindow::frameExtents(this);
         const int frame = extents.left() + extents.right();
-        const int client = qRound(
-            std::max(0, twips::toDevicePixels(m_width, ratio) - frame) / ratio);
+        const int client =
+            qRound(std::max(0, twips::toDevicePixels(m_width, ratio) - frame) / ratio);
         if (width() != client || minimumWidth() != client || maximumWidth() != client)
             setFixedWidth(client);
     }

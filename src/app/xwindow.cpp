@@ -96,8 +96,7 @@ QRect frame(const QWidget *w)
     Owned<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(x, where, nullptr),
                                                 &std::free);
     Owned<xcb_get_geometry_reply_t> client(xcb_get_geometry_reply(x, size, nullptr), &std::free);
-    Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, extents, nullptr),
-                                           &std::free);
+    Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, extents, nullptr), &std::free);
     if (!at || !client)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
     const std::array<int, 4> e = extentsFrom(w, border.get());

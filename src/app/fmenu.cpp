@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"
+#include "app/xwindow.h"
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
@@ -15,6 +16,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
@@ -26,12 +29,28 @@
 namespace {
 
 // A satellite the window manager iconified keeps that state through hide() and show(); it
-// is taken off, or the window would be mapped iconified again.
+// is taken off, or the window would be mapped iconified again. A window that is not mapped is
+// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn.
 void showRestored(QWidget &w)
 {
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    if (!w.isVisible())
+        xwindow::keepOffTaskbar(&w);
     w.show();
+}
+
+// Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
+// well, nearest in its own pixels, so that Qt tells the window manager the place is the
+// program's and the window is mapped there instead of where the window manager would put it.
+void placeAt(QWidget &w, QPoint devicePixel)
+{
+    if (!w.isVisible()) {
+        const qreal ratio = w.devicePixelRatioF();
+        w.move(qRound(devicePixel.x() / ratio), qRound(devicePixel.y() / ratio));
+        (void)w.winId();
+    }
+    xwindow::moveTo(&w, devicePixel);
 }
 
 // Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
@@ -73,27 +92,72 @@ fMenu::fMenu(QWidget *parent)
     tmrCheckPos->setInterval(100);
     connect(tmrCheckPos, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
     tmrCheckPos->start();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &fMenu::raiseSetWith);
 }
 
+// The satellites are loaded and sized before anything of the set is mapped, and placed only
+// once the window manager has framed and placed the main window, so that none of them is ever
+// seen away from the set.
 void fMenu::Load()
 {
     // Pending events run here, the splash's paint among them, for as long as it takes the
     // window system to map the splash and no longer than a moment.
     registry::get<fSplash>().showPainted(500);
     setHeight(660.0f);
-    show();
-    registry::get<fControl>().show();
     fControl &control = registry::get<fControl>();
-    twips::setLeft(&control, twips::left(this));
-    twips::setTop(&control, static_cast<float>(twips::height(this) + twips::top(this)));
     fShow &screen = registry::get<fShow>();
-    screen.show();
-    twips::setLeft(&screen, static_cast<float>(twips::width(&control) + twips::left(this)));
-    twips::setTop(&screen, static_cast<float>(twips::height(this) + twips::top(this)));
+    // The main window keeps the focus the desktop gives the program at its start.
+    control.setAttribute(Qt::WA_ShowWithoutActivating);
+    screen.setAttribute(Qt::WA_ShowWithoutActivating);
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    show();
+    waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
+    waitUntilPlaced();
+    fitToFrame();
     m_fitPending = true;
+    const QRect framed = xwindow::frame(this);
+    if (fitSetOnScreen())
+        waitUntil([this, framed] { return xwindow::frame(this).topLeft() != framed.topLeft(); },
+                  300);
+    m_startedUp = true;
+    // The docking tick's own sums place both satellites and then show them.
+    tmrCheckPos_Timer();
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
+}
+
+// Window managers map a new window's frame and place it after (KWin and openbox map it at the
+// screen's corner first): the main window is taken as placed once its frame has stood still
+// for a moment, a longer one where it still stands where it was made.
+void fMenu::waitUntilPlaced()
+{
+    QElapsedTimer stood;
+    stood.start();
+    QRect last = xwindow::frame(this);
+    waitUntil(
+        [&] {
+            const QRect now = xwindow::frame(this);
+            if (now != last) {
+                last = now;
+                stood.restart();
+            }
+            return stood.elapsed() >= (now.topLeft() == QPoint(0, 0) ? 200 : 60);
+        },
+        500);
+}
+
+bool fMenu::waitUntil(const std::function<bool()> &condition, int limit)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // so that waiting for events never outlasts the limit
+    wake.start(5);
+    while (!condition()) {
+        if (waited.elapsed() >= limit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void fMenu::setHeight(float value)
@@ -123,10 +187,22 @@ void fMenu::fitToFrame()
         const int client = std::max(outer - frame, menuBar()->sizeHint().height());
         if (height() != client || minimumHeight() != client || maximumHeight() != client)
             setFixedHeight(client);
+        // A window manager may keep the client taller than asked (KWin makes it at least as tall
+        // as its title bar). The menu then sits at the bottom, over the satellites, and what was
+        // added lies between it and the title bar in the strip's own colour, instead of an empty
+        // band under the menu's line.
+        const int extra = std::max(0, height() - menuBar()->sizeHint().height());
+        if (contentsMargins() != QMargins(0, extra, 0, 0))
+            setContentsMargins(0, extra, 0, 0);
     }
     if (m_width > 0) {
+        // In device pixels: at twice the scale a border of one device pixel is half a pixel
+        // of Qt's, and the strip would end short of the satellites.
+        const double ratio = devicePixelRatioF();
+        const QMargins extents = xwindow::frameExtents(this);
+        const int frame = extents.left() + extents.right();
         const int client =
-            std::max(0, twips::toPixels(m_width) - (frameGeometry().width() - width()));
+            qRound(std::max(0, twips::toDevicePixels(m_width, ratio) - frame) / ratio);
         if (width() != client || minimumWidth() != client || maximumWidth() != client)
             setFixedWidth(client);
     }
@@ -240,14 +316,14 @@ void fMenu::closeEvent(QCloseEvent *event)
 // the screen's edges. Once the window manager has placed it (the window is then exposed), the
 // main window is moved so that the whole set lies on its screen; that is done once, so a set
 // the user moves partly off the screen later stays where they put it.
-void fMenu::fitSetOnScreen()
+bool fMenu::fitSetOnScreen()
 {
     if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
-        return;
+        return false;
     m_fitPending = false;
     const QScreen *onScreen = screen();
     if (!onScreen)
-        return;
+        return false;
     const QRect available = onScreen->availableGeometry();
     const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
                              twips::fromPixels(available.width()),
@@ -265,44 +341,55 @@ void fMenu::fitSetOnScreen()
     if (const auto place = docking::fitOnScreen(set, area)) {
         qCDebug(lcStartup) << "set moved onto the screen by" << (place->left - set.left) / 15
                            << (place->top - set.top) / 15 << "pixels";
-        twips::setLeft(this, place->left);
-        twips::setTop(this, place->top);
+        move(twips::toPixels(place->left), twips::toPixels(place->top));
+        return true;
     }
+    return false;
 }
 
+// The places are those the X server has now, in device pixels, converted to twips at the
+// screen's scale: the window manager may not have told Qt yet where a dragged main window is,
+// and at twice the scale Qt's own places are rounded to even device pixels, which would leave
+// a seam under a frame of an odd height.
 void fMenu::tmrCheckPos_Timer()
 {
     // A window manager may tell the frame's size after the last move or resize it sends (mutter
     // does at times), and Qt sends no event when only the frame changes: the tick fits again.
     fitToFrame();
+    if (!m_startedUp)
+        return;
     if (m_fitPending)
         fitSetOnScreen();
     fControl &control = registry::get<fControl>();
     fShow &screen = registry::get<fShow>();
+    const double ratio = devicePixelRatioF();
+    const auto inTwips = [ratio](int pixels) { return twips::fromDevicePixels(pixels, ratio); };
+    const auto inPixels = [ratio](float value) { return twips::toDevicePixels(value, ratio); };
+    const QRect menu = xwindow::frame(this);
+    const QRect panel = xwindow::frame(&control);
+    const QRect shown = xwindow::frame(&screen);
     docking::Geometry g;
-    g.menuLeft = twips::left(this);
-    g.menuTop = twips::top(this);
-    g.menuHeight = twips::height(this);
+    g.menuLeft = inTwips(menu.x());
+    g.menuTop = inTwips(menu.y());
+    g.menuHeight = inTwips(menu.height());
     g.menuMinimised = isMinimized();
-    g.controlLeft = twips::left(&control);
-    g.controlTop = twips::top(&control);
-    g.controlWidth = twips::width(&control);
+    g.controlLeft = inTwips(panel.x());
+    g.controlTop = inTwips(panel.y());
+    g.controlWidth = inTwips(panel.width());
     g.controlVisible = control.isVisible();
     g.controlMinimised = control.isMinimized();
-    g.showLeft = twips::left(&screen);
-    g.showTop = twips::top(&screen);
+    g.showLeft = inTwips(shown.x());
+    g.showTop = inTwips(shown.y());
     g.showVisible = screen.isVisible();
     g.showMinimised = screen.isMinimized();
 
     const docking::Moves moves = docking::plan(g);
-    if (moves.controlLeft)
-        twips::setLeft(&control, *moves.controlLeft);
-    if (moves.controlTop)
-        twips::setTop(&control, *moves.controlTop);
-    if (moves.showLeft)
-        twips::setLeft(&screen, *moves.showLeft);
-    if (moves.showTop)
-        twips::setTop(&screen, *moves.showTop);
+    if (moves.controlLeft || moves.controlTop)
+        placeAt(control, {moves.controlLeft ? inPixels(*moves.controlLeft) : panel.x(),
+                          moves.controlTop ? inPixels(*moves.controlTop) : panel.y()});
+    if (moves.showLeft || moves.showTop)
+        placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
+                         moves.showTop ? inPixels(*moves.showTop) : shown.y()});
     if (moves.hideBoth) {
         control.hide();
         screen.hide();
@@ -311,4 +398,39 @@ void fMenu::tmrCheckPos_Timer()
         showRestored(control);
     if (moves.showShow)
         showRestored(screen);
+}
+
+bool fMenu::inSet(const QWindow *window) const
+{
+    if (!window)
+        return false;
+    if (window == windowHandle())
+        return true;
+    if (registry::isLoaded<fControl>() && window == registry::get<fControl>().windowHandle())
+        return true;
+    return registry::isLoaded<fShow>() && window == registry::get<fShow>().windowHandle();
+}
+
+// Window managers raise only the window the user clicked or chose, and the set is three
+// windows of which none is transient for another. Raising the other two puts them just above
+// the active one; they stay inactive, so the panel still never holds the focus.
+void fMenu::raiseSetWith(QWindow *focused)
+{
+    // Only an activation from outside the set raises it: a raise can make a window manager
+    // activate the raised window (xfwm4), and raising again on that would keep the focus in
+    // the set for ever. A focus change while the set is torn down must not make a satellite
+    // afresh.
+    const bool cameFromOutside = !m_setActive;
+    m_setActive = inSet(focused);
+    if (!m_setActive || !cameFromOutside || !m_startedUp || program::ending()
+        || !registry::isLoaded<fControl>() || !registry::isLoaded<fShow>())
+        return;
+    QWidget *windows[] = {this, &registry::get<fControl>(), &registry::get<fShow>()};
+    for (QWidget *w : windows) {
+        if (w->windowHandle() == focused || !w->isVisible() || w->isMinimized())
+            continue;
+        // Raised the program's way too, for a window manager that does not follow a pager.
+        w->raise();
+        xwindow::raise(w);
+    }
 }

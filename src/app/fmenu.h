@@ -4,8 +4,11 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QTimer;
+class QWindow;
 
 class fMenu : public QMainWindow
 {
@@ -45,7 +48,14 @@ protected:
 
 private:
     void fitToFrame();
-    void fitSetOnScreen();
+    // Runs pending events until the condition holds, for at most `limit` milliseconds.
+    bool waitUntil(const std::function<bool()> &condition, int limit);
+    void waitUntilPlaced();
+    // One of the set's windows became the active window: the other two come up with it.
+    void raiseSetWith(QWindow *focused);
+    bool inSet(const QWindow *window) const;
+    // True when it moved the main window.
+    bool fitSetOnScreen();
     void openSettings(const QStringList &lines);
 
     // Set by the start-up, cleared once the set has been fitted onto the screen.
@@ -53,4 +63,10 @@ private:
     float m_height = 0;
     float m_width = 0;
     bool m_painted = false; // for the start-up's log line
+    // Until the start-up has placed the satellites, no tick shows them: they are first mapped
+    // docked.
+    bool m_startedUp = false;
+    // Whether the active window is one of the set's. Qt tells that the focus left the program
+    // only once it has stayed away for a moment (400 ms on X).
+    bool m_setActive = false;
 };

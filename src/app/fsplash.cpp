@@ -32,7 +32,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, Qt::Alignm
 
 } // namespace
 
-fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+// Above the other windows: the main window is mapped while the splash still stands, and the
+// window manager may put it, not yet painted, over the splash.
+fSplash::fSplash(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("載入中..."));
     twips::setFixedSize(this, 5985, 3630);

@@ -16,6 +16,16 @@ float fromPixels(int pixels)
     return static_cast<float>(pixels) * perPixel;
 }
 
+int toDevicePixels(float value, double ratio)
+{
+    return static_cast<int>(std::lround(value / (perPixel / static_cast<float>(ratio))));
+}
+
+float fromDevicePixels(int pixels, double ratio)
+{
+    return static_cast<float>(pixels) * (perPixel / static_cast<float>(ratio));
+}
+
 float left(const QWidget *w)
 {
     return fromPixels(w->frameGeometry().x());

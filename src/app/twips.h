@@ -10,6 +10,10 @@ inline constexpr float perPixel = 15.0f;
 
 int toPixels(float twips);
 float fromPixels(int pixels);
+// Device pixels at a scale of `ratio` device pixels to the device-independent one: at twice the
+// scale a device pixel is 7.5 twips, still exact in single precision.
+int toDevicePixels(float twips, double ratio);
+float fromDevicePixels(int pixels, double ratio);
 
 // Left, Top, Width and Height are those of the outer frame, title bar and borders included.
 float left(const QWidget *w);

@@ -55,7 +55,9 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
 
 } // namespace
 
-fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+// A plain window, not a tool window: KWin hides the tool windows of a program that is not
+// active. The main window keeps it off the taskbar, the pager and the switcher.
+fControl::fControl(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     // A window of the set to a screen reader, like the main window, not a bare panel. Described
     // first: the first change of a name makes Qt's own description, which then stays.

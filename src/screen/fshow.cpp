@@ -41,7 +41,9 @@ void fShow::setPlayerFactory(PlayerFactory factory)
     playerFactory() = std::move(factory);
 }
 
-fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+// A plain window, not a tool window: KWin hides the tool windows of a program that is not
+// active. The main window keeps it off the taskbar, the pager and the switcher.
+fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     // A window of the set to a screen reader; described before its name is first set.
     accessible::describe(this, {QAccessible::Window, {}, {}});

@@ -2,6 +2,7 @@
 program in a fresh folder, the settings store in a fresh XDG_CONFIG_HOME, real clicks and keys
 through xdotool, and screenshots to see what the screen shows."""
 
+import functools
 import os
 import shutil
 import signal
@@ -27,7 +28,27 @@ DESKTOPS = {
     "xfce": ["dbus-run-session", "--", "xfwm4", "--replace"],
     "gnome-wayland": ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
                       "--virtual-monitor", "1600x1200"],
+    # KWin with its default settings and the Breeze decoration.
+    "kde-x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "kde-wayland": ["dbus-run-session", "--", "kwin_wayland", "--virtual", "--xwayland",
+                    "--width", "1600", "--height", "1200"],
 }
+# The Wayland sessions, which start their own Xwayland and run a command inside it.
+WAYLAND_SESSIONS = ("gnome-wayland", "kde-wayland")
+
+
+@functools.lru_cache(maxsize=None)
+def kwin_wayland_runs():
+    """kwin_wayland carries a file capability (to raise its limit of open files); where the
+    process may not take it (a container's bounding set), exec fails with EPERM. A copy without
+    the capability runs, on KWin's own platform plugin, which it then has to be told to use."""
+    try:
+        run("kwin_wayland", "--version")
+        return None
+    except PermissionError:
+        return "the copy"
+    except (FileNotFoundError, subprocess.CalledProcessError):
+        return False
 
 
 def run(*args, env=None, check=True, timeout=30):
@@ -111,7 +132,7 @@ class Session:
         if self.desktop == "wayland-only":
             self._start_wayland_session(["--no-x11"])
             return
-        if self.desktop == "gnome-wayland":
+        if self.desktop in WAYLAND_SESSIONS:
             self._start_wayland_session([])
         else:
             self._start_xvfb()
@@ -150,18 +171,35 @@ class Session:
         report = ('printf "%s\\n%s\\n%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" "$WAYLAND_DISPLAY"'
                   ' "$DBUS_SESSION_BUS_ADDRESS" >"$0.part"'
                   ' && mv "$0.part" "$0" && exec sleep 100000')
-        self.wm = subprocess.Popen(
-            DESKTOPS["gnome-wayland"] + options + ["--", "sh", "-c", report, names],
-            env=self.env, start_new_session=True, stdout=self._wm_log(), stderr=subprocess.STDOUT)
+        desktop = "gnome-wayland" if self.desktop == "wayland-only" else self.desktop
+        command = list(DESKTOPS[desktop])
+        if desktop == "kde-wayland":
+            # KWin runs its session command from one string; the report goes in a script.
+            script = os.path.join(self.tmp, "session-report.sh")
+            with open(script, "w") as f:
+                f.write(f"names={names}\nset -- \"$names\"\n{report}\n".replace("$0", "$1"))
+            if kwin_wayland_runs() == "the copy":
+                copy = os.path.join(self.tmp, "kwin_wayland")
+                shutil.copy(shutil.which("kwin_wayland"), copy)
+                command[command.index("kwin_wayland")] = copy
+                self.env["KWIN_FORCE_OWN_QPA"] = "1"
+            command += ["--exit-with-session", f"sh {script}"]
+        else:
+            command += options + ["--", "sh", "-c", report, names]
+        self.wm = subprocess.Popen(command, env=self.env, start_new_session=True,
+                                   stdout=self._wm_log(), stderr=subprocess.STDOUT)
+        self.env.pop("KWIN_FORCE_OWN_QPA", None)
         self.wait_for(lambda: os.path.exists(names) or self.wm.poll() is not None, 30,
-                      "mutter's Xwayland")
+                      f"the Xwayland of {desktop}")
         if not os.path.exists(names):
-            raise AssertionError("mutter ended at start:\n" + self.desktop_output())
+            raise AssertionError(f"{desktop} ended at start:\n" + self.desktop_output())
         with open(names) as f:
             display, xauthority, wayland, bus = f.read().split("\n")[:4]
         self.display = display
-        self.env.update(DISPLAY=display, XAUTHORITY=xauthority, WAYLAND_DISPLAY=wayland,
-                        DBUS_SESSION_BUS_ADDRESS=bus)
+        self.env.update(DISPLAY=display, WAYLAND_DISPLAY=wayland, DBUS_SESSION_BUS_ADDRESS=bus)
+        # KWin's Xwayland takes no authority file.
+        if xauthority:
+            self.env["XAUTHORITY"] = xauthority
 
     def desktop_output(self):
         with open(os.path.join(self.tmp, "desktop.log"), errors="replace") as f:
@@ -308,9 +346,10 @@ class Session:
             args += ["--window", wid]
         self.x(*args, "--delay", "80", *keys)
 
-    def drag(self, points):
+    def drag(self, points, held=None):
         """The left button pressed at the first point, moved through the others, released at
-        the last, in pixels of the screen, as the window manager sees the pointer."""
+        the last, in pixels of the screen, as the window manager sees the pointer. held, when
+        given, is called at the last point before the button is released."""
         if self.desktop == "gnome-wayland":
             pointer = self._remote_pointer()
             say = lambda line: (pointer.stdin.write(line + "\n"), pointer.stdin.flush(),
@@ -336,10 +375,14 @@ class Session:
         start(*points[0])
         time.sleep(0.05)
         press()
-        for point in points[1:]:
-            move(*point)
-            time.sleep(0.03)
-        release()
+        try:
+            for point in points[1:]:
+                move(*point)
+                time.sleep(0.03)
+            if held:
+                held()
+        finally:
+            release()
 
     def pointer_at(self):
         out = self.x("xdotool", "getmouselocation", "--shell").stdout

@@ -1,8 +1,13 @@
 """The panel and the screen hang under the main window wherever it goes, and hide with it, under
 each window manager people run: they frame the main window differently, and the strip keeps its
-height rule under each."""
+height rule under each. The set is one object to the user: nothing of it vanishes while another
+program is active, the three windows come to the front together, the satellites follow a drag
+while it happens, stand on the device pixel row under the strip at any scale, and are never
+mapped anywhere but under it."""
 
 import os
+import re
+import subprocess
 import sys
 import time
 
@@ -12,59 +17,164 @@ from kadrixtest import menu  # noqa: E402
 
 STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
+# Each desktop at its own scale; a scale is how the program is told to draw at twice the density.
+ROWS = [
+    ("openbox", None),
+    ("gnome-x11", None),
+    ("xfce", None),
+    ("gnome-wayland", None),
+    ("kde-x11", None),
+    ("kde-wayland", None),
+    ("openbox", "QT_SCALE_FACTOR=2"),
+    ("openbox", "Xft.dpi: 192"),
+]
+# Where the test's pointer cannot reach the window manager's title bars: kwin_wayland draws them
+# itself, and the X server's test input goes only to X clients.
+NO_POINTER_ON_FRAMES = {"kde-wayland"}
+
+
+def magenta(colour):
+    r, g, b = colour
+    return r > 200 and g < 60 and b > 200
+
+
+class StartRecord:
+    """Every map and move of the X server's top-level windows from before the program starts:
+    a satellite seen for 20 ms away from the set is on it."""
+
+    EVENT = re.compile(r"^(\w+) event", re.M)
+
+    def __init__(self, s):
+        self.s = s
+        self.path = os.path.join(s.tmp, "xev.log")
+        self.out = open(self.path, "w")
+        self.proc = subprocess.Popen(["stdbuf", "-o0", "xev", "-root", "-event", "substructure"],
+                                     env=s.env, stdout=self.out, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.out.close()
+        with open(self.path) as f:
+            return f.read()
+
+    def shown_places(self, text, windows, size):
+        """The places each of these windows stood at while it was mapped at this size (a
+        window manager may map a frame of one pixel first, and size and place it after)."""
+        where, mapped, places = {}, set(), {w: [] for w in windows}
+        for block in text.split("\n\n"):
+            kind = self.EVENT.search(block)
+            if not kind:
+                continue
+            kind = kind.group(1)
+            at = re.findall(r"window (0x[0-9a-f]+), \((-?\d+),(-?\d+)\), width (\d+), height (\d+)",
+                            block)
+            subject = re.findall(r"window (0x[0-9a-f]+)", block)
+            if not subject:
+                continue
+            wid = int(subject[-1], 16)
+            if at:
+                wid = int(at[-1][0], 16)
+                where[wid] = tuple(int(v) for v in at[-1][1:])
+            if kind == "MapNotify":
+                mapped.add(wid)
+            elif kind in ("UnmapNotify", "DestroyNotify"):
+                mapped.discard(wid)
+            if wid in places and wid in mapped and where.get(wid, ())[2:] == size:
+                places[wid].append(where[wid][:2])
+        return places
+
+
+def top_level(s, wid):
+    """The window's ancestor that is a child of the root: its frame, or itself."""
+    current = int(wid, 16)
+    while True:
+        out = s.x("xwininfo", "-children", "-id", hex(current)).stdout
+        root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
+        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+        if parent == root:
+            return current
+        current = parent
+
 
 class Docking(harness.E2ETest):
     def docked(self, s):
-        mx, my, _, mh = s.frame_geometry(s.menu)
+        """In device pixels: the panel's top-left corner at the strip frame's bottom-left one,
+        the screen right of it with its right edge on the frame's."""
+        mx, my, mw, mh = s.frame_geometry(s.menu)
         px, py, pw, _ = s.geometry(s.panel)
-        sx, sy, _, _ = s.geometry(s.screen)
-        return (px, py) == (mx, my + mh) and (sx, sy) == (mx + pw, my + mh)
+        sx, sy, sw, _ = s.geometry(s.screen)
+        return (px, py) == (mx, my + mh) and (sx, sy) == (mx + pw, my + mh) and sx + sw == mx + mw
 
-    def wait_docked(self, s, what):
+    def wait_docked(self, s, what, timeout=3):
         started = time.time()
         try:
-            s.wait_for(lambda: self.docked(s), 3, what)
+            s.wait_for(lambda: self.docked(s), timeout, what)
         except AssertionError as e:
             frames = [s.frame_geometry(w) for w in (s.menu, s.panel, s.screen)]
             raise AssertionError(f"{e}; main window, panel, screen outside: {frames}") from None
         return time.time() - started
 
-    def test_satellites_follow_hide_and_return(self):
-        for desktop in harness.DESKTOPS:
-            with self.subTest(desktop=desktop):
-                self.check_desktop(desktop)
+    def test_the_set_is_one_object(self):
+        for desktop, scale in ROWS:
+            with self.subTest(desktop=desktop, scale=scale):
+                if desktop == "kde-wayland" and harness.kwin_wayland_runs() is False:
+                    self.skipTest("kwin_wayland does not start here")
+                self.check_desktop(desktop, scale)
 
-    def check_desktop(self, desktop):
-        s = self.session(desktop=desktop)
+    def session_for(self, desktop, scale):
+        s = self.session(desktop=desktop, screen="2560x1600" if scale else "1280x1024")
+        if scale == "QT_SCALE_FACTOR=2":
+            s.env["QT_SCALE_FACTOR"] = "2"
+        elif scale:
+            s.x("sh", "-c", f"echo '{scale}' | xrdb -merge")
+        return s
+
+    def check_desktop(self, desktop, scale):
+        s = self.session_for(desktop, scale)
+        ratio = 2 if scale else 1
+        label = desktop + (f" ({scale})" if scale else "")
+        record = StartRecord(s)
         s.start()
-        self.assertTrue(self.docked(s), "docked after start-up")
+        self.wait_docked(s, "docked after start-up")
 
-        # 660 twips outside, or the frame and the menu bar where a tall title bar needs more;
-        # the frame may be told late, the strip is fitted to it within a docking tick.
+        # Mapped only where they are docked now, from the first map on.
+        text = record.stop()
+        for wid in (s.panel, s.screen):
+            here, size = s.frame_geometry(wid)[:2], s.frame_geometry(wid)[2:]
+            windows = {int(wid, 16), top_level(s, wid)}
+            places = record.shown_places(text, windows, size)
+            self.assertTrue(any(places.values()), f"{label}: no map of a satellite recorded")
+            away = [p for w in windows for p in places[w] if p != here]
+            self.assertEqual(away, [], f"{label}: a satellite shown away from {here}")
+
+        # 660 twips outside, or the frame and only the menu bar where a tall title bar needs
+        # more; KWin makes a decorated window's client at least as tall as its title bar. The
+        # frame may be told late, the strip is fitted to it within a docking tick.
+        left, right, top, bottom = s.frame_extents(s.menu)
+        floor = max(30 * ratio, top if desktop.startswith("kde") else 0)
+
         def height_rule():
             _, _, _, outside = s.frame_geometry(s.menu)
-            client = s.geometry(s.menu)[3]
-            return outside == STRIP_PIXELS or (outside > STRIP_PIXELS and client <= 30)
+            return outside == STRIP_PIXELS or s.geometry(s.menu)[3] <= floor
         try:
             s.wait_for(height_rule, 1, "the strip's height rule")
         finally:
             mx, my, mw, mh = s.frame_geometry(s.menu)
             left, right, top, bottom = s.frame_extents(s.menu)
-            print(f"{desktop}: frame left {left} right {right} top {top} bottom {bottom}, "
+            print(f"{label}: frame left {left} right {right} top {top} bottom {bottom}, "
                   f"strip {mw}x{mh} outside, client {s.geometry(s.menu)[3]} high")
         self.wait_docked(s, "docked to the fitted strip")
         self.assertEqual(mw, s.geometry(s.panel)[2] + s.geometry(s.screen)[2])
+        self.check_no_band(s, label, ratio)
 
-        # A real drag of the title bar, toward the middle of the screen: a window manager may
-        # keep a program's own windows on the screen (mutter does), so the satellites could not
-        # follow a strip dragged partly off it.
-        grab_x, grab_y = mx + mw // 2, my + top // 2
-        dx, dy = (-15 if mx > 200 else 15), (-12 if my > 200 else 12)
-        s.drag([(grab_x + dx * step, grab_y + dy * step) for step in range(11)])
-        s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
-                   "the drag to move the main window")
-        took = self.wait_docked(s, "the satellites under the dragged main window")
-        print(f"{desktop}: docked {took * 1000:.0f} ms after the drag ended")
+        self.check_other_program(s, desktop, label)
+
+        if desktop in NO_POINTER_ON_FRAMES:
+            print(f"{label}: no drag, the pointer cannot reach the title bar")
+        else:
+            self.check_drag(s, label)
 
         # Moved by other means, the panel is put back.
         s.x("xdotool", "windowmove", s.panel, "0", "0")
@@ -80,10 +190,129 @@ class Docking(harness.E2ETest):
         s.wait_for(lambda: s.is_viewable(s.panel) and s.is_viewable(s.screen), 3,
                    "both satellites shown again after restoring")
         self.wait_docked(s, "the satellites docked after restoring")
+        # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
+        for wid in (s.panel, s.screen):
+            state = s.x("xprop", "-id", wid, "_NET_WM_STATE").stdout
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state, label)
+            self.assertIn("_NET_WM_STATE_SKIP_PAGER", state, label)
 
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
+        s.close()
+
+    def check_no_band(self, s, label, ratio):
+        """No line across the strip's client but the menu bar's own at its bottom: what a
+        window manager adds to the height is not an empty band under the menu."""
+        _, _, w, h = s.geometry(s.menu)
+        # The window's own picture (Xwayland has no picture of its root window); right of the
+        # menu's captions, clear of the client's edges.
+        shot = os.path.join(s.tmp, "strip.png")
+        s.x("import", "-window", s.menu, shot)
+        out = s.x("convert", shot, "-crop", f"{w // 3}x{h}+{w // 2}+0", "+repage",
+                  "-colorspace", "gray", "-scale", f"1x{h}!", "-depth", "8", "txt:-").stdout
+        rows = [int(v) for v in re.findall(r"gray\((\d+)", out)]
+        lines = [i for i, v in enumerate(rows) if abs(v - rows[0]) > 10 and i < h - 3 * ratio]
+        self.assertEqual(lines, [], f"{label}: rows of the strip's {h} that differ: {rows}")
+
+    def check_other_program(self, s, desktop, label):
+        """Another program's window, active for 3 s over the satellites, then clicks on the
+        strip's title bar and on the bezel: the satellites stay mapped all along and the set
+        comes up as one."""
+        px, py, pw, ph = s.geometry(s.panel)
+        sx, sy, sw, sh = s.geometry(s.screen)
+        cover = subprocess.Popen(
+            ["xmessage", "-bg", "magenta", "-geometry",
+             f"{pw + sw + 40}x{max(ph, sh)}+{px - 20}+{py + 30}", "another program"],
+            env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: cover.poll() is None and (cover.kill(), cover.wait()))
+        ours = (s.menu, s.panel, s.screen)
+        other = s.wait_for(lambda: [w for w in s.client_windows() if w not in ours], 15,
+                           "the other program")[0]
+        s.activate(other)
+        hidden = []
+        started = time.time()
+        while time.time() - started < 3:
+            for name, wid in (("panel", s.panel), ("screen", s.screen)):
+                state = s.x("xprop", "-id", wid, "_NET_WM_STATE", check=False).stdout
+                if not s.is_viewable(wid) or "_NET_WM_STATE_HIDDEN" in state:
+                    hidden.append((round(time.time() - started, 2), name))
+            time.sleep(0.05)
+        self.assertEqual(hidden, [], f"{label}: satellites hidden while another program is active")
+
+        def region(wid, w, h):
+            return s.mean(wid, w // 2, h // 2, w // 2 - 10, h // 2 - 10)
+
+        def above_other():
+            """Whether the panel and the screen show over the other program: their pixels on
+            X, the window manager's stacking where Xwayland has no picture of the screen."""
+            if desktop in harness.WAYLAND_SESSIONS:
+                out = s.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout
+                order = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+                at = {w: order.index(int(w, 16)) for w in (other, s.panel, s.screen)}
+                return (at[s.panel] > at[other], at[s.screen] > at[other])
+            return (not magenta(region(s.panel, pw, ph)), not magenta(region(s.screen, sw, sh)))
+
+        def covered():
+            return above_other() == (False, False)
+
+        def up_together():
+            return above_other() == (True, True)
+
+        # A click on the strip's title bar, and one on the edge of the bezel the other window
+        # leaves free (clear of the invisible borders mutter gives it for resizing); where the pointer cannot reach the window manager, the window manager is
+        # asked to activate the window, as a taskbar or Alt+Tab does.
+        mx, my, mw, _ = s.frame_geometry(s.menu)
+        top = s.frame_extents(s.menu)[2]
+        clicks = [("the strip's title", s.menu, (mx + mw * 3 // 4, my + top // 2)),
+                  ("the bezel", s.screen, (sx + sw // 2, sy + 6))]
+        try:
+            for what, wid, point in clicks:
+                # xfwm4 at times leaves a window activated just after a click in another one
+                # where it was: asked again until it is on top.
+                s.wait_for(lambda: s.activate(other) or covered(), 10,
+                           "the other program's window over the satellites")
+                # Qt tells the program that the focus left it only once it has stayed away for
+                # 400 ms; a return before that is, to the program, no return at all.
+                time.sleep(0.6)
+                if desktop in NO_POINTER_ON_FRAMES:
+                    s.activate(wid)
+                else:
+                    s.drag([point])  # a click, through the window manager
+                clicked = time.time()
+                try:
+                    # A compositing window manager on a loaded machine may take seconds to
+                    # show it.
+                    s.wait_for(up_together, 15, f"the set raised by a click on {what}")
+                except AssertionError as e:
+                    stacking = s.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout.strip()
+                    raise AssertionError(f"{e}; {stacking}, the other program {other}, the main "
+                                         f"window {s.menu}, panel {s.panel}, screen {s.screen}, "
+                                         f"shown over the other: {above_other()}") from None
+                print(f"{label}: raised by {what} in {(time.time() - clicked) * 1000:.0f} ms")
+                # Past the double-click time, so that the next press is one of its own.
+                time.sleep(0.6)
+        finally:
+            cover.kill()
+            cover.wait()
+
+    def check_drag(self, s, label):
+        """A real drag of the title bar, toward the middle of the screen (a window manager may
+        keep a program's own windows on the screen, as mutter does). While the button is still
+        held, the satellites stand under the strip where it is now."""
+        mx, my, mw, _ = s.frame_geometry(s.menu)
+        top = s.frame_extents(s.menu)[2]
+        grab_x, grab_y = mx + mw // 2, my + top // 2
+        dx, dy = (-15 if mx > 200 else 15), (-12 if my > 200 else 12)
+        during = {}
+
+        def held():
+            s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
+                       "the drag to move the main window")
+            during["took"] = self.wait_docked(s, "the satellites under the strip during the drag")
+        s.drag([(grab_x + dx * step, grab_y + dy * step) for step in range(11)], held=held)
+        print(f"{label}: docked {during['took'] * 1000:.0f} ms after the last move of the drag")
+        self.wait_docked(s, "the satellites under the dragged main window")
 
     def test_wayland_without_x_starts_and_says_why_it_cannot_dock(self):
         s = self.session(desktop="wayland-only")

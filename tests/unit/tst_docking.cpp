@@ -1,5 +1,6 @@
 // The sums that keep the satellites docked under the main window.
 #include "app/docking.h"
+#include "app/twips.h"
 
 #include <QtTest>
 
@@ -153,6 +154,50 @@ private slots:
         QCOMPARE(a.height, 5865.0f);
         // A main window wider than the satellites (a window manager's minimum width) counts.
         QCOMPARE(docking::setArea(g, 12000, 3420, 5760, 5205).width, 12000.0f);
+    }
+
+    // Places are read in device pixels: under a frame of an odd height at twice the scale the
+    // satellites go on the very next device pixel row, and once there a tick writes nothing.
+    void devicePixels_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("1x") << 1.0 << 287 << 469 << 82 << 321;
+        QTest::newRow("2x, odd frame") << 2.0 << 965 << 767 << 55 << 642;
+        QTest::newRow("2x, odd left") << 2.0 << 1 << 3 << 67 << 642;
+        QTest::newRow("1.25x") << 1.25 << 333 << 101 << 57 << 401;
+        QTest::newRow("1.5x") << 1.5 << 7 << 9 << 61 << 482;
+    }
+
+    void devicePixels()
+    {
+        QFETCH(double, ratio);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, height);
+        QFETCH(int, panelWidth);
+        const auto t = [ratio](int pixels) { return twips::fromDevicePixels(pixels, ratio); };
+        docking::Geometry g;
+        g.menuLeft = t(left);
+        g.menuTop = t(top);
+        g.menuHeight = t(height);
+        g.controlWidth = t(panelWidth);
+        g.controlVisible = g.showVisible = true;
+        const docking::Moves moves = docking::plan(g);
+        QCOMPARE(twips::toDevicePixels(*moves.controlLeft, ratio), left);
+        QCOMPARE(twips::toDevicePixels(*moves.controlTop, ratio), top + height);
+        QCOMPARE(twips::toDevicePixels(*moves.showLeft, ratio), left + panelWidth);
+        QCOMPARE(twips::toDevicePixels(*moves.showTop, ratio), top + height);
+
+        g.controlLeft = t(left);
+        g.controlTop = t(top + height);
+        g.showLeft = t(left + panelWidth);
+        g.showTop = t(top + height);
+        const docking::Moves again = docking::plan(g);
+        QVERIFY(!again.controlLeft && !again.controlTop && !again.showLeft && !again.showTop);
     }
 };
 

@@ -1,0 +1,190 @@
+// The X calls behind xwindow.h, on Qt's own connection to the server.
+#include "app/xwindow.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWidget>
+#include <QWindow>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return nullptr;
+    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The native window, only where it exists already: asking for it would create it.
+xcb_window_t nativeWindow(const QWidget *w)
+{
+    if (!w->testAttribute(Qt::WA_WState_Created) || !w->windowHandle())
+        return XCB_WINDOW_NONE;
+    return static_cast<xcb_window_t>(w->windowHandle()->winId());
+}
+
+xcb_atom_t atom(xcb_connection_t *x, const char *name)
+{
+    const auto cookie = xcb_intern_atom(x, 0, static_cast<uint16_t>(strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+QRect scaled(const QRect &r, qreal ratio)
+{
+    return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                 qRound(r.height() * ratio));
+}
+
+} // namespace
+
+namespace xwindow {
+
+namespace {
+
+// Left, right, top, bottom, as the window manager tells them; Qt's idea of them where it does
+// not, none for a borderless window.
+std::array<int, 4> extentsFrom(const QWidget *w, xcb_get_property_reply_t *border)
+{
+    std::array<int, 4> e{};
+    if (border && border->type == XCB_ATOM_CARDINAL && border->format == 32
+        && border->value_len == 4) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(border));
+        for (int i = 0; i < 4; ++i)
+            e[i] = static_cast<int>(v[i]);
+    } else if (!(w->windowFlags() & Qt::FramelessWindowHint) && w->windowHandle()) {
+        const qreal ratio = w->devicePixelRatioF();
+        const QMargins m = w->windowHandle()->frameMargins();
+        e = {qRound(m.left() * ratio), qRound(m.right() * ratio), qRound(m.top() * ratio),
+             qRound(m.bottom() * ratio)};
+    }
+    return e;
+}
+
+xcb_atom_t extentsAtom(xcb_connection_t *x)
+{
+    static const xcb_atom_t extents = atom(x, "_NET_FRAME_EXTENTS");
+    return extents;
+}
+
+} // namespace
+
+QRect frame(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return scaled(w->frameGeometry(), w->devicePixelRatioF());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    // All three questions go out before the first answer is awaited: one round trip.
+    const auto where = xcb_translate_coordinates(x, window, root, 0, 0);
+    const auto size = xcb_get_geometry(x, window);
+    const auto extents = xcb_get_property(x, 0, window, extentsAtom(x), XCB_ATOM_CARDINAL, 0, 4);
+    Owned<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(x, where, nullptr),
+                                                &std::free);
+    Owned<xcb_get_geometry_reply_t> client(xcb_get_geometry_reply(x, size, nullptr), &std::free);
+    Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, extents, nullptr), &std::free);
+    if (!at || !client)
+        return scaled(w->frameGeometry(), w->devicePixelRatioF());
+    const std::array<int, 4> e = extentsFrom(w, border.get());
+    return QRect(at->dst_x - e[0], at->dst_y - e[2], client->width + e[0] + e[1],
+                 client->height + e[2] + e[3]);
+}
+
+QMargins frameExtents(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    std::array<int, 4> e{};
+    if (!x || window == XCB_WINDOW_NONE) {
+        e = extentsFrom(w, nullptr);
+    } else {
+        const auto cookie = xcb_get_property(x, 0, window, extentsAtom(x), XCB_ATOM_CARDINAL, 0, 4);
+        Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, cookie, nullptr),
+                                               &std::free);
+        e = extentsFrom(w, border.get());
+    }
+    return QMargins(e[0], e[2], e[1], e[3]);
+}
+
+void moveTo(QWidget *w, QPoint devicePixel)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE) {
+        const qreal ratio = w->devicePixelRatioF();
+        w->move(qRound(devicePixel.x() / ratio), qRound(devicePixel.y() / ratio));
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(devicePixel.x()),
+                               static_cast<uint32_t>(devicePixel.y())};
+    xcb_configure_window(x, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(x);
+}
+
+void keepOffTaskbar(QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    // KWin lists a window in its switcher unless it says so in KWin's own words.
+    static const std::array<xcb_atom_t, 3> skip{atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                                atom(x, "_NET_WM_STATE_SKIP_PAGER"),
+                                                atom(x, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
+    // Merged into what is there, as Qt merges its own states into the property when it maps
+    // the window.
+    const auto cookie = xcb_get_property(x, 0, window, state, XCB_ATOM_ATOM, 0, 64);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    QList<xcb_atom_t> atoms;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        atoms = QList<xcb_atom_t>(v, v + reply->value_len);
+    }
+    for (const xcb_atom_t a : skip)
+        if (a != XCB_ATOM_NONE && !atoms.contains(a))
+            atoms.append(a);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(x);
+}
+
+void raise(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    static const xcb_atom_t restack = atom(x, "_NET_RESTACK_WINDOW");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = restack;
+    message.data.data32[0] = 2; // from a pager
+    // No sibling: on top, which is just above the active window. KWin would stack the window
+    // under a sibling named here.
+    message.data.data32[1] = XCB_WINDOW_NONE;
+    message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(x);
+}
+
+} // namespace xwindow

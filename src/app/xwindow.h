@@ -1,0 +1,33 @@
+// What the set asks of the X server directly, below Qt: where a window's frame really stands,
+// in device pixels, and window states Qt has no words for. Where the program does not run on
+// X (the unit tests' offscreen platform) each call falls back to what Qt knows.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace xwindow {
+
+// The window's outer frame, title bar and borders included, in device pixels of the screen.
+// Read from the server: a window manager may move a window without telling the program until
+// it is done (openbox during a drag), and Qt's device-independent places are rounded at
+// scales above one.
+QRect frame(const QWidget *w);
+// The widths of the frame's left, top, right and bottom parts, in device pixels.
+QMargins frameExtents(const QWidget *w);
+
+// Puts a borderless top-level window's top-left corner at a device pixel of the screen.
+void moveTo(QWidget *w, QPoint devicePixel);
+
+// Keeps a top-level window out of the taskbar, the pager and the window switcher. Called
+// before every map: a window manager drops the states of a window it withdraws.
+void keepOffTaskbar(QWidget *w);
+
+// Asks the window manager to raise the window as a pager does: window managers that keep a
+// program's own requests from lifting a window over the active program's (mutter does, by the
+// time of the user's last action in that window) follow a pager's.
+void raise(const QWidget *w);
+
+} // namespace xwindow

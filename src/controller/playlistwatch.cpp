@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -99,6 +100,7 @@ struct PlaylistWatch::Looker
     bool stop = false;
     bool looked = false;
     QByteArray identity;
+    std::chrono::steady_clock::time_point at; // when the look that found identity began
 };
 
 PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held, QObject *parent)
@@ -121,9 +123,11 @@ PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held
         std::unique_lock lock(looker->mutex);
         while (!looker->stop) {
             lock.unlock();
+            const auto at = std::chrono::steady_clock::now();
             const QByteArray identity = identityOf(path);
             lock.lock();
             looker->identity = identity;
+            looker->at = at;
             looker->looked = true;
             looker->wake.wait_for(lock, std::chrono::milliseconds(pollMs),
                                   [&looker] { return looker->stop; });
@@ -135,9 +139,12 @@ PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held
         if (!m_looker->looked || m_looker->identity == m_looked)
             return;
         m_looked = m_looker->identity;
+        // A look begun before the kernel's last word on the file is older than what the watch
+        // knows, and would count that change twice.
+        const bool fresh = m_looker->at >= m_identityAt;
         lock.unlock();
         // A change the kernel told of is the watch's already.
-        if (m_looked != m_identity)
+        if (fresh && m_looked != m_identity)
             noticed();
     });
     m_poll.start();
@@ -151,6 +158,7 @@ PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held
 // put again on whatever the name now stands for.
 void PlaylistWatch::watchFile()
 {
+    m_identityAt = std::chrono::steady_clock::now();
     m_identity = identityOf(QFile::encodeName(m_file));
     m_watcher->removePath(m_file);
     if (QFileInfo(m_file).isFile())

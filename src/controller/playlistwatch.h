@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,7 @@ private:
     QTimer m_poll;
     QElapsedTimer m_burst;
     QByteArray m_identity;
+    std::chrono::steady_clock::time_point m_identityAt; // when m_identity was last looked at
     QByteArray m_looked; // what the thread saw when last asked
     std::shared_ptr<Looker> m_looker;
 };

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from kadrixtest import menu, procfs
-from procs import MpvIpc, Run, log_lines, program_env
+from procs import MpvIpc, Run, log_lines, program_env, stamp
 
 WARM_UP = 2.0  # seconds of dark screen after the set is switched on
 PAINTED = r" kadrix\.player (frame|redraw) painted$"
@@ -74,7 +74,6 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
         ended = quit_program(s, run)
     finally:
         usage = run.finish()
-    stamp = lambda text: float(text.split()[0])  # noqa: E731
     first = stamp(first_line)
     end = first + (w1 - w0)
     lines = log_lines(run)

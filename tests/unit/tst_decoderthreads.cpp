@@ -84,32 +84,29 @@ private slots:
         QTest::newRow("1080p60 H.264") << QByteArray("h264") << 1920 << 1080 << 60.0 << 1;
         QTest::newRow("portrait 1080x1920 30") << QByteArray("h264") << 1080 << 1920 << 30.0 << 1;
         QTest::newRow("1080p30 HEVC") << QByteArray("hevc") << 1920 << 1080 << 30.0 << 1;
-        QTest::newRow("1080p50 HEVC") << QByteArray("hevc") << 1920 << 1080 << 50.0
-                                      << engineDefault;
-        QTest::newRow("1080p60 HEVC") << QByteArray("hevc") << 1920 << 1080 << 60.0
-                                      << engineDefault;
-        QTest::newRow("1080p120 H.264") << QByteArray("h264") << 1920 << 1080 << 120.0
-                                        << engineDefault;
-        QTest::newRow("4K24 H.264") << QByteArray("h264") << 3840 << 2160 << 24.0
-                                    << engineDefault;
+        QTest::newRow("1080p50 HEVC")
+            << QByteArray("hevc") << 1920 << 1080 << 50.0 << engineDefault;
+        QTest::newRow("1080p60 HEVC")
+            << QByteArray("hevc") << 1920 << 1080 << 60.0 << engineDefault;
+        QTest::newRow("1080p120 H.264")
+            << QByteArray("h264") << 1920 << 1080 << 120.0 << engineDefault;
+        QTest::newRow("4K24 H.264") << QByteArray("h264") << 3840 << 2160 << 24.0 << engineDefault;
         QTest::newRow("4K60 HEVC") << QByteArray("hevc") << 3840 << 2160 << 60.0 << engineDefault;
         QTest::newRow("1080p30 VP9") << QByteArray("vp9") << 1920 << 1080 << 30.0 << 1;
         QTest::newRow("1080i MPEG-2 at 50 fields")
             << QByteArray("mpeg2video") << 1920 << 1080 << 50.0 << 1;
         QTest::newRow("4K30 MPEG-4 Part 2") << QByteArray("mpeg4") << 3840 << 2160 << 30.0 << 1;
         // Not measured: taken as slower than any that was.
-        QTest::newRow("1080p30 AV1") << QByteArray("av1") << 1920 << 1080 << 30.0
-                                     << engineDefault;
+        QTest::newRow("1080p30 AV1") << QByteArray("av1") << 1920 << 1080 << 30.0 << engineDefault;
         QTest::newRow("720p30 AV1") << QByteArray("av1") << 1280 << 720 << 30.0 << 1;
         // No rate in the container: taken as a high one.
         QTest::newRow("1080 H.264, no rate") << QByteArray("h264") << 1920 << 1080 << 0.0 << 1;
-        QTest::newRow("1080 HEVC, no rate") << QByteArray("hevc") << 1920 << 1080 << 0.0
-                                            << engineDefault;
+        QTest::newRow("1080 HEVC, no rate")
+            << QByteArray("hevc") << 1920 << 1080 << 0.0 << engineDefault;
         QTest::newRow("1080 HEVC, rate not a number")
             << QByteArray("hevc") << 1920 << 1080 << qQNaN() << engineDefault;
         QTest::newRow("size unknown") << QByteArray("h264") << 0 << 0 << 25.0 << engineDefault;
-        QTest::newRow("height unknown") << QByteArray("h264") << 320 << 0 << 25.0
-                                        << engineDefault;
+        QTest::newRow("height unknown") << QByteArray("h264") << 320 << 0 << 25.0 << engineDefault;
     }
     void choice()
     {

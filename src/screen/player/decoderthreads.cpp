@@ -22,7 +22,7 @@ struct Speed
     double megapixelsPerSecond;
 };
 constexpr Speed speeds[] = {
-    {"h264", 300.0},      {"hevc", 140.0},  {"vp9", 250.0},   {"vp8", 250.0},
+    {"h264", 300.0},       {"hevc", 140.0},  {"vp9", 250.0},        {"vp8", 250.0},
     {"mpeg2video", 800.0}, {"mpeg4", 800.0}, {"mpeg1video", 800.0},
 };
 // Codecs not measured (AV1 among them) are taken as slower than any that was.

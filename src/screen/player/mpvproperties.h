@@ -27,7 +27,7 @@ inline constexpr char TrackList[] = "track-list";
 namespace MpvHook {
 // A file is open and its tracks known; its decoders start once the hook is continued.
 inline constexpr char Preloaded[] = "on_preloaded";
-}
+} // namespace MpvHook
 
 namespace MpvCommand {
 inline constexpr char LoadFile[] = "loadfile";

@@ -93,6 +93,7 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
         "window_ms": (stamp(window_line) - run.t_exec) * 1000,
         "first_ms": (first - run.t_exec - WARM_UP) * 1000,
         "dropped": mpv_dropped + replaced,
+        "replaced": replaced,
         "painted": painted,
         "maxrss_mib": usage.get("maxrss_kib", 0) / 1024,
         "ended": ended,

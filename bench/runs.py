@@ -79,9 +79,12 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
     lines = log_lines(run)
     drops = {name: [] for name in ("frame-drop-count", "decoder-frame-drop-count")}
     painted = replaced = 0
+    threads = None
     for t, _, message in lines:
         name, _, value = message.partition(" ")
-        if name in drops and value.isdigit():
+        if message.startswith("decoder threads "):
+            threads = int(message.rsplit(" ", 1)[1])
+        elif name in drops and value.isdigit():
             drops[name].append((t, int(value)))
         elif first <= t <= end and message == "frame painted":
             painted += 1
@@ -95,6 +98,7 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
         "dropped": mpv_dropped + replaced,
         "replaced": replaced,
         "painted": painted,
+        "threads": threads,
         "maxrss_mib": usage.get("maxrss_kib", 0) / 1024,
         "ended": ended,
         "exit": usage.get("exit"),

@@ -1,6 +1,6 @@
 // The decoder's threads as the real libmpv player starts them, file by file: none of their own
-// for a small clip, the engine's frame threads for a 4K one, and none again for the next small
-// clip, so one heavy file's choice does not stay with the files after it.
+// for a small clip, frame threads for a 4K one, and none again for the next small clip, so one
+// heavy file's choice does not stay with the files after it.
 #include "screen/player/mpvplayer.h"
 #include "testmedia.h"
 
@@ -54,7 +54,8 @@ private Q_SLOTS:
         const int smallThreads = threadsWhilePlaying(player, small);
         QVERIFY(smallThreads > 0);
         const int largeThreads = threadsWhilePlaying(player, large);
-        // The engine starts one frame thread per CPU and one more; on one thread it starts none.
+        // 4K at 25 fps takes three frame threads (or the engine's count, three on two CPUs); a
+        // decoder on one thread starts none.
         QVERIFY2(largeThreads >= smallThreads + 2,
                  qPrintable(QStringLiteral("%1 threads for the small clip, %2 for the 4K one")
                                 .arg(smallThreads)

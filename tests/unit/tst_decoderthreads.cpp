@@ -1,6 +1,7 @@
 // The decoder's thread count per file: one thread for what one core decodes with room to spare,
-// the engine's count for the heavy files and for what the demuxer could not size; and the video
-// tracks read from mpv's track list.
+// enough for heavier files that no thread needs more than a quarter of a core, the engine's count
+// where that many would reach it and for what the demuxer could not size; and the video tracks
+// read from mpv's track list.
 #include "screen/player/decoderthreads.h"
 
 #include <mpv/client.h>
@@ -78,35 +79,43 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("fps");
+        QTest::addColumn<int>("cpus");
         QTest::addColumn<int>("threads");
-        QTest::newRow("720p25 H.264") << QByteArray("h264") << 1280 << 720 << 25.0 << 1;
-        QTest::newRow("1080p30 H.264") << QByteArray("h264") << 1920 << 1080 << 30.0 << 1;
-        QTest::newRow("1080p60 H.264") << QByteArray("h264") << 1920 << 1080 << 60.0 << 1;
-        QTest::newRow("portrait 1080x1920 30") << QByteArray("h264") << 1080 << 1920 << 30.0 << 1;
-        QTest::newRow("1080p30 HEVC") << QByteArray("hevc") << 1920 << 1080 << 30.0 << 1;
-        QTest::newRow("1080p50 HEVC")
-            << QByteArray("hevc") << 1920 << 1080 << 50.0 << engineDefault;
-        QTest::newRow("1080p60 HEVC")
-            << QByteArray("hevc") << 1920 << 1080 << 60.0 << engineDefault;
-        QTest::newRow("1080p120 H.264")
-            << QByteArray("h264") << 1920 << 1080 << 120.0 << engineDefault;
-        QTest::newRow("4K24 H.264") << QByteArray("h264") << 3840 << 2160 << 24.0 << engineDefault;
-        QTest::newRow("4K60 HEVC") << QByteArray("hevc") << 3840 << 2160 << 60.0 << engineDefault;
-        QTest::newRow("1080p30 VP9") << QByteArray("vp9") << 1920 << 1080 << 30.0 << 1;
+        const QByteArray h264("h264"), hevc("hevc");
+        QTest::newRow("720p25 H.264") << h264 << 1280 << 720 << 25.0 << 15 << 1;
+        QTest::newRow("1080p30 H.264") << h264 << 1920 << 1080 << 30.0 << 15 << 1;
+        QTest::newRow("portrait 1080x1920 30") << h264 << 1080 << 1920 << 30.0 << 15 << 1;
+        QTest::newRow("1080p60 H.264") << h264 << 1920 << 1080 << 60.0 << 15 << 2;
+        QTest::newRow("1080p30 HEVC") << hevc << 1920 << 1080 << 30.0 << 15 << 2;
+        QTest::newRow("1080p50 HEVC") << hevc << 1920 << 1080 << 50.0 << 15 << 3;
+        QTest::newRow("1080p60 HEVC") << hevc << 1920 << 1080 << 60.0 << 15 << 4;
+        QTest::newRow("1080p120 H.264") << h264 << 1920 << 1080 << 120.0 << 15 << 4;
+        QTest::newRow("4K24 H.264") << h264 << 3840 << 2160 << 24.0 << 15 << 3;
+        QTest::newRow("4K30 HEVC") << hevc << 3840 << 2160 << 30.0 << 15 << 8;
+        QTest::newRow("4K60 HEVC") << hevc << 3840 << 2160 << 60.0 << 15 << 15;
+        QTest::newRow("4K60 HEVC, 16 CPUs") << hevc << 3840 << 2160 << 60.0 << 16 << 15;
+        QTest::newRow("8K30 HEVC") << hevc << 7680 << 4320 << 30.0 << 15 << engineDefault;
+        // Two CPUs: the engine starts three threads, and a file that needs as many gets them.
+        QTest::newRow("1080p30 H.264, 2 CPUs") << h264 << 1920 << 1080 << 30.0 << 2 << 1;
+        QTest::newRow("1080p30 HEVC, 2 CPUs") << hevc << 1920 << 1080 << 30.0 << 2 << 2;
+        QTest::newRow("1080p60 HEVC, 2 CPUs") << hevc << 1920 << 1080 << 60.0 << 2 << engineDefault;
+        QTest::newRow("4K60 HEVC, 2 CPUs") << hevc << 3840 << 2160 << 60.0 << 2 << engineDefault;
+        QTest::newRow("1080p30 HEVC, 1 CPU") << hevc << 1920 << 1080 << 30.0 << 1 << engineDefault;
+        QTest::newRow("720p25 H.264, 1 CPU") << h264 << 1280 << 720 << 25.0 << 1 << 1;
+        QTest::newRow("1080p30 VP9") << QByteArray("vp9") << 1920 << 1080 << 30.0 << 15 << 1;
         QTest::newRow("1080i MPEG-2 at 50 fields")
-            << QByteArray("mpeg2video") << 1920 << 1080 << 50.0 << 1;
-        QTest::newRow("4K30 MPEG-4 Part 2") << QByteArray("mpeg4") << 3840 << 2160 << 30.0 << 1;
+            << QByteArray("mpeg2video") << 1920 << 1080 << 50.0 << 15 << 1;
+        QTest::newRow("4K30 MPEG-4 Part 2")
+            << QByteArray("mpeg4") << 3840 << 2160 << 30.0 << 15 << 2;
         // Not measured: taken as slower than any that was.
-        QTest::newRow("1080p30 AV1") << QByteArray("av1") << 1920 << 1080 << 30.0 << engineDefault;
-        QTest::newRow("720p30 AV1") << QByteArray("av1") << 1280 << 720 << 30.0 << 1;
+        QTest::newRow("720p30 AV1") << QByteArray("av1") << 1280 << 720 << 30.0 << 15 << 2;
+        QTest::newRow("1080p30 AV1") << QByteArray("av1") << 1920 << 1080 << 30.0 << 15 << 3;
         // No rate in the container: taken as a high one.
-        QTest::newRow("1080 H.264, no rate") << QByteArray("h264") << 1920 << 1080 << 0.0 << 1;
-        QTest::newRow("1080 HEVC, no rate")
-            << QByteArray("hevc") << 1920 << 1080 << 0.0 << engineDefault;
-        QTest::newRow("1080 HEVC, rate not a number")
-            << QByteArray("hevc") << 1920 << 1080 << qQNaN() << engineDefault;
-        QTest::newRow("size unknown") << QByteArray("h264") << 0 << 0 << 25.0 << engineDefault;
-        QTest::newRow("height unknown") << QByteArray("h264") << 320 << 0 << 25.0 << engineDefault;
+        QTest::newRow("1080 H.264, no rate") << h264 << 1920 << 1080 << 0.0 << 15 << 2;
+        QTest::newRow("1080 HEVC, no rate") << hevc << 1920 << 1080 << 0.0 << 15 << 4;
+        QTest::newRow("1080 HEVC, rate not a number") << hevc << 1920 << 1080 << qQNaN() << 15 << 4;
+        QTest::newRow("size unknown") << h264 << 0 << 0 << 25.0 << 15 << engineDefault;
+        QTest::newRow("height unknown") << h264 << 320 << 0 << 25.0 << 15 << engineDefault;
     }
     void choice()
     {
@@ -114,18 +123,21 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(double, fps);
+        QFETCH(int, cpus);
         QFETCH(int, threads);
-        QCOMPARE(decoderthreads::choose(Video{codec, width, height, fps}), threads);
+        QCOMPARE(decoderthreads::choose(Video{codec, width, height, fps}, cpus), threads);
     }
 
     // mpv plays one of the tracks; the heaviest decides.
     void heaviestTrackDecides()
     {
         const Video small{"h264", 640, 360, 25.0};
-        const Video heavy{"hevc", 3840, 2160, 60.0};
-        QCOMPARE(decoderthreads::choose(QList<Video>{}), 1);
-        QCOMPARE(decoderthreads::choose(QList<Video>{small, small}), 1);
-        QCOMPARE(decoderthreads::choose(QList<Video>{small, heavy}), engineDefault);
+        const Video middle{"hevc", 1920, 1080, 30.0};
+        const Video heavy{"hevc", 7680, 4320, 60.0};
+        QCOMPARE(decoderthreads::choose(QList<Video>{}, 15), 1);
+        QCOMPARE(decoderthreads::choose(QList<Video>{small, small}, 15), 1);
+        QCOMPARE(decoderthreads::choose(QList<Video>{small, middle}, 15), 2);
+        QCOMPARE(decoderthreads::choose(QList<Video>{middle, heavy, small}, 15), engineDefault);
     }
 
     void tracksFromTrackList()

@@ -1,11 +1,15 @@
 // The decoder's thread count per file; the figures behind it are in bench/README.md.
 #include "screen/player/decoderthreads.h"
 
+#include "screen/player/benchhooks.h"
 #include "screen/player/mpvproperties.h"
 #include "screen/player/playerlog.h"
 
 #include <mpv/client.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +33,12 @@ constexpr Speed speeds[] = {
 constexpr double unknownSpeed = 100.0;
 // A frame rate the container does not name is taken as a high one.
 constexpr double unknownFps = 60.0;
-constexpr double oneThreadBound = 0.5;
+// One thread at 0.44 of a core (1080p30 HEVC 10-bit) dropped a frame now and then on the
+// loaded development machine, two at 0.22 each dropped none: a frame thread must absorb the
+// key frames' peaks and the machine's other work.
+constexpr double loadPerThread = 0.25;
+// libavcodec's own count: one thread per CPU and one more, at most 16.
+constexpr int engineMaximum = 16;
 
 double speedOf(const QByteArray &codec)
 {
@@ -84,20 +93,27 @@ double oneThreadLoad(const Video &video)
     return megapixels * fps / speedOf(video.codec);
 }
 
-int choose(const Video &video)
+int choose(const Video &video, int cpus)
 {
+    const int engineCount = cpus > 1 ? std::min(cpus + 1, engineMaximum) : 1;
     if (video.width <= 0 || video.height <= 0)
         return engineDefault;
-    return oneThreadLoad(video) <= oneThreadBound ? 1 : engineDefault;
+    const double needed = std::ceil(oneThreadLoad(video) / loadPerThread);
+    if (needed <= 1.0)
+        return 1;
+    return needed < engineCount ? int(needed) : engineDefault;
 }
 
-int choose(const QList<Video> &videos)
+int choose(const QList<Video> &videos, int cpus)
 {
+    int most = 1;
     for (const Video &video : videos) {
-        if (choose(video) == engineDefault)
+        const int threads = choose(video, cpus);
+        if (threads == engineDefault)
             return engineDefault;
+        most = std::max(most, threads);
     }
-    return 1;
+    return most;
 }
 
 QList<Video> videoTracks(const mpv_node &trackList)
@@ -123,7 +139,8 @@ int applyToOpenedFile(mpv_handle *mpv)
         return -1;
     const QList<Video> videos = videoTracks(trackList);
     mpv_free_node_contents(&trackList);
-    const int threads = choose(videos);
+    const int threads =
+        bench::decoderThreads().value_or(choose(videos, QThread::idealThreadCount()));
     const QByteArray value = QByteArray::number(threads);
     if (mpv_set_property_string(mpv, MpvProperty::FileDecoderThreads, value.constData()) < 0)
         return -1;

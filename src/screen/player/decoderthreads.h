@@ -1,6 +1,7 @@
 // How many threads the video decoder gets for one file, from what the demuxer says of its video:
 // one for ordinary files, where every further frame thread only adds hand-offs and memory, and
-// the engine's own count (one per core) for files one core cannot decode in time.
+// for heavier ones enough that each thread needs at most a quarter of a core, up to the
+// engine's own count (one per core and one more) for files such as 4K60 HEVC.
 #pragma once
 
 #include <QByteArray>
@@ -26,13 +27,13 @@ struct Video
 // streams of its codec measured on the development machine (bench/README.md).
 double oneThreadLoad(const Video &video);
 
-// 1, or engineDefault. An unknown size, or a load above half a core, takes the engine's count:
-// one thread must also absorb the key frames' peaks and the machine's other work.
-int choose(const Video &video);
+// The count for one video on a machine of that many CPUs: 1, more, or engineDefault where that
+// many would reach the engine's own count. An unknown size takes the engine's count.
+int choose(const Video &video, int cpus);
 
 // The same over every video track of mpv's track-list (covers and other still pictures
 // aside), for whichever of them mpv picks; 1 for a file without video.
-int choose(const QList<Video> &videos);
+int choose(const QList<Video> &videos, int cpus);
 
 // The moving video tracks of mpv's track-list property, read as MPV_FORMAT_NODE.
 QList<Video> videoTracks(const mpv_node &trackList);

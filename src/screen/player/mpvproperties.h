@@ -20,7 +20,6 @@ inline constexpr char VideoRotation[] = "current-tracks/video/demux-rotation";
 // Reset by mpv when the next file starts.
 inline constexpr char FileVideoFilters[] = "file-local-options/vf";
 inline constexpr char FileDecoderThreads[] = "file-local-options/vd-lavc-threads";
-inline constexpr char DecoderThreads[] = "vd-lavc-threads";
 inline constexpr char TrackList[] = "track-list";
 } // namespace MpvProperty
 

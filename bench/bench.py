@@ -25,6 +25,9 @@ import report  # noqa: E402
 import runs  # noqa: E402
 
 PLAYBACK_SECONDS = 20.0
+# The clips that look like a camera's are played for less, to keep the run short; the 4K60 clip
+# is 10 s long and is measured for 9 of them.
+REAL_SECONDS = 12.0
 GAP_TRANSITIONS = 50
 
 
@@ -56,6 +59,8 @@ def make_media(folder, soak):
     media["portrait"] = clips.portrait_1080x1920(os.path.join(folder, "portrait.mp4"), PLAYBACK_SECONDS)
     media["fidelity"] = {name: clips.fidelity_clip(folder, name) for name in clips.FIDELITY}
     media["fidelity"]["720p H.264"] = media["clip"]
+    media["real"] = {name: clips.real_clip(folder, name) for name in clips.REAL}
+    media["fidelity"].update(media["real"])
     media["clip_seconds"] = clips.duration(media["clip"])
     return media
 
@@ -93,6 +98,12 @@ def main():
                 pair["mpv_default"] = runs.mpv_playback(s, media["clip"], PLAYBACK_SECONDS, timing, False)
                 progress(f"pair {n}/{args.pairs}: the ffmpeg decode floor")
                 pair["floor"] = runs.floor(media["clip"], media["clip_seconds"], timing, work)
+                for name, clip in media["real"].items():
+                    seconds = min(REAL_SECONDS, clips.real_seconds(name) - 1)
+                    progress(f"pair {n}/{args.pairs}: kadrix, then mpv --ao=null, {name}, {seconds:.0f} s")
+                    pair[f"real {name}"] = {
+                        "kadrix": runs.program_playback(s, clip, seconds, timing),
+                        "mpv": runs.mpv_playback(s, clip, seconds, timing, True)}
                 for key, what in clips.TWO_CORE_CLIPS:
                     progress(f"pair {n}/{args.pairs}: kadrix, then mpv --ao=null, {what} on cores {args.two_cores}")
                     pair[f"{key}_kadrix"] = runs.program_playback(s, media[key], PLAYBACK_SECONDS, timing,

@@ -1,6 +1,8 @@
 """The media the benchmarks play, made with ffmpeg: the 720p clip and item clips of bench/run,
 the kinds of content of the fidelity run (a still-ish scene, fast motion, fine grain; H.264,
-MPEG-2, HEVC) and the two-core clips (1080p60 landscape, 1080x1920 portrait)."""
+MPEG-2, HEVC), the two-core clips (1080p60 landscape, 1080x1920 portrait), and the clips that
+look like a camera's: a photograph panned under grain in H.264 and in HEVC 10-bit, and a 4K60
+HEVC clip as a phone records it."""
 
 import os
 import subprocess
@@ -93,3 +95,58 @@ def portrait_1080x1920(path, seconds):
                    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-b:v", "12M", "-maxrate", "16M", "-bufsize", "16M",
                    "-g", "60", *SOUND, path)
     return path
+
+
+# A photograph from a Debian package (mate-backgrounds, which scripts/setup test installs):
+# out-of-focus flowers behind a sharp ladybird and grass, 2560x1600.
+PHOTOGRAPH = "/usr/share/backgrounds/mate/nature/LadyBird.jpg"
+
+
+def photograph():
+    if not os.path.exists(PHOTOGRAPH):
+        raise RuntimeError(f"{PHOTOGRAPH} is missing: install mate-backgrounds (scripts/setup test)")
+    return PHOTOGRAPH
+
+
+def pan(width, height, grain):
+    """The photograph scaled to half again the frame's width, in its own shape, and panned
+    across on two slow waves under temporal grain: a hand-held camera's shot of a still scene."""
+    big_w, big_h = width * 3 // 2, height * 5 // 3
+    return (f"scale={big_w}:{big_h},"
+            f"crop={width}:{height}:x='(iw-{width})*(0.5-0.5*cos(t*0.55))':y='(ih-{height})*(0.5-0.5*cos(t*0.37))',"
+            f"noise=alls={grain}:allf=t+u")
+
+
+def _encode_photo(path, seconds, width, height, fps, grain, pix_fmt, codec):
+    if os.path.exists(path):
+        return path
+    # Longer than harness.ffmpeg's bound allows for a 4K clip on a loaded machine.
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-loop", "1", "-framerate", str(fps),
+                    "-i", photograph(), *sine(seconds, 440),
+                    "-vf", pan(width, height, grain) + f",format={pix_fmt}", "-frames:v", str(fps * seconds),
+                    *codec, *SOUND, path], check=True, timeout=900)
+    return path
+
+
+# name: (file, seconds, width, height, fps, grain, pixel format, video codec arguments). A camera's
+# long GOP (one key frame in 250 frames) with B-frames, at the rates such files are found.
+REAL = {
+    "photo H.264": ("photo-h264.mp4", 20, 1920, 1080, 30, 12, "yuv420p",
+                    ["-c:v", "libx264", "-crf", "21", "-maxrate", "12M", "-bufsize", "24M", "-bf", "3", *GOP]),
+    "photo HEVC 10-bit": ("photo-hevc10.mp4", 20, 1920, 1080, 30, 12, "yuv420p10le",
+                          ["-c:v", "libx265", "-preset", "fast", "-b:v", "6M", "-maxrate", "10M", "-bufsize", "20M",
+                           "-x265-params", "keyint=250:min-keyint=250:scenecut=0:bframes=4:log-level=error"]),
+    # About 28 Mbit/s, 3840x2160 at 60 fps: what a phone's 4K60 mode writes.
+    "4K60 HEVC": ("hevc-4k60.mp4", 10, 3840, 2160, 60, 8, "yuv420p",
+                  ["-c:v", "libx265", "-preset", "faster", "-b:v", "28M", "-maxrate", "32M", "-bufsize", "56M",
+                   "-x265-params", "keyint=120:log-level=error"]),
+}
+
+
+def real_clip(folder, name):
+    file, seconds, width, height, fps, grain, pix_fmt, codec = REAL[name]
+    return _encode_photo(os.path.join(folder, file), seconds, width, height, fps, grain, pix_fmt, codec)
+
+
+def real_seconds(name):
+    return REAL[name][1]

@@ -15,9 +15,12 @@ import time
 from kadrixtest import procfs
 
 # The program's log lines as QT_MESSAGE_PATTERN below writes them: seconds on the monotonic
-# clock (CLOCK_MONOTONIC, the clock of time.monotonic()), the category, the message.
+# clock (CLOCK_MONOTONIC, the clock of time.monotonic()), the category, the message. A
+# library writing to stderr without a line end of its own (ALSA's "ALSA lib ...: Unknown PCM"
+# where there is no sound device) can stand before it on the same line, so the line is
+# searched rather than read from its start.
 MESSAGE_PATTERN = "%{time boot} %{category} %{message}"
-LOG_LINE = re.compile(r"^\s*(\d+\.\d+) (kadrix\.\S+) (.*)$")
+LOG_LINE = re.compile(r"(?:^|\s)(\d+\.\d+) (kadrix\.\S+) (.*)$")
 
 
 def program_env(env, rules="kadrix.*=true"):
@@ -147,13 +150,21 @@ def rusage(time_file):
     return out
 
 
+def stamp(text):
+    """The monotonic time stamp of one of the program's log lines, wherever on the line it stands."""
+    m = LOG_LINE.search(text)
+    if not m:
+        raise ValueError(f"not a log line of the program: {text!r}")
+    return float(m.group(1))
+
+
 def log_lines(run, since=0.0):
     """The program's own log lines: (stamp, category, message), stamp on the monotonic clock."""
     out = []
     with run.cond:
         lines = list(run.lines)
     for _, text in lines:
-        m = LOG_LINE.match(text)
+        m = LOG_LINE.search(text)
         if m and float(m.group(1)) >= since:
             out.append((float(m.group(1)), m.group(2), m.group(3)))
     return out

@@ -161,6 +161,7 @@ def markdown(results, binary):
     out += fidelity_row(results.get("fidelity"))
     out += soak_row(results.get("soak"), results.get("soak_failed")) + [""]
     out += two_cores(pairs, results.get("two_cores", "0,1"))
+    out += clip_by_clip(pairs, results.get("two_cores", "0,1"))
 
     out += ["## Pair by pair", "",
             "| pair | CPU kadrix | CPU mpv null | ratio | CPU mpv default | floor | RSS kadrix | RSS mpv null "
@@ -232,3 +233,49 @@ def two_cores(pairs, cores):
                    f"| 0 dropped "
                    f"| {verdict(dropped == 0)} |")
     return out + [""]
+
+
+def clip_ratios(pairs, cores):
+    """(clip, how it ran, [(kadrix run, mpv run) per pair]) for every clip whose CPU is set against
+    mpv --ao=null: the 720p clip, the clips that look like a camera's, and the two-core clips."""
+    rows = [("720p25 H.264 (testsrc2)", "unpinned", [(p["kadrix"], p["mpv_null"]) for p in pairs])]
+    for key in pairs[0] if pairs else ():
+        if key.startswith("real "):
+            rows.append((key[5:], "unpinned", [(p[key]["kadrix"], p[key]["mpv"]) for p in pairs if key in p]))
+    for key, what in clips.TWO_CORE_CLIPS:
+        runs = [(p[f"{key}_kadrix"], p[f"{key}_mpv"]) for p in pairs if f"{key}_kadrix" in p]
+        if runs:
+            rows.append((what, f"on CPUs {cores}", runs))
+    return rows
+
+
+def clip_by_clip(pairs, cores):
+    """The CPU ratio against mpv --ao=null per clip, with the median over the clips."""
+    rows = clip_ratios(pairs, cores)
+    out = ["## Clip by clip", "",
+           "Playback CPU against `mpv --ao=null` on every clip of the run, each ratio the median of its "
+           "pairs' ratios (the pairs' own in brackets); dropped frames added up over all runs (the program's: "
+           "mpv's counters, and in brackets frames replaced before they were painted). The decoder's threads "
+           "are the program's choice for the file (0: the engine's own count, one per CPU and one more).", "",
+           "| clip | run | CPU kadrix | CPU mpv | ratio (pairs) | dropped kadrix | dropped mpv "
+           "| new frames painted, kadrix | decoder threads | peak RSS kadrix / mpv, MiB | ≤ 0.85× mpv | no more dropped than mpv |",
+           "| --- " * 12 + "|"]
+    medians = []
+    for what, how, runs in rows:
+        ratios = [k["cpu_per_s"] / m["cpu_per_s"] for k, m in runs if m["cpu_per_s"]]
+        ratio = median(ratios)
+        medians.append(ratio)
+        dk = sum(k["dropped"] for k, _ in runs)
+        dm = sum(m["dropped"] for _, m in runs)
+        replaced = sum(k.get("replaced", 0) for k, _ in runs)
+        threads = sorted({str(k.get("threads")) for k, _ in runs})
+        out.append(f"| {what} | {how} | {fmt(median([k['cpu_per_s'] for k, _ in runs]), 3)} "
+                   f"| {fmt(median([m['cpu_per_s'] for _, m in runs]), 3)} "
+                   f"| {fmt(ratio, 2)}× ({', '.join(f'{r:.2f}' for r in ratios)}) | {dk} ({replaced}) | {dm} "
+                   f"| {', '.join(str(k['painted']) for k, _ in runs)} | {', '.join(threads)} "
+                   f"| {fmt(median([k['maxrss_mib'] for k, _ in runs]), 1)} / "
+                   f"{fmt(median([m['maxrss_mib'] for _, m in runs]), 1)} "
+                   f"| {verdict(ratio is not None and ratio <= 0.85)} | {verdict(dk <= dm)} |")
+    out += ["", f"Median over the {len(medians)} clips of their ratios: {fmt(median(medians), 2)}×; "
+            f"the highest {fmt(max((r for r in medians if r is not None), default=None), 2)}×.", ""]
+    return out

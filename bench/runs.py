@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from kadrixtest import menu, procfs
-from procs import MpvIpc, Run, log_lines, program_env
+from procs import MpvIpc, Run, log_lines, program_env, stamp
 
 WARM_UP = 2.0  # seconds of dark screen after the set is switched on
 PAINTED = r" kadrix\.player (frame|redraw) painted$"
@@ -74,15 +74,17 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
         ended = quit_program(s, run)
     finally:
         usage = run.finish()
-    stamp = lambda text: float(text.split()[0])  # noqa: E731
     first = stamp(first_line)
     end = first + (w1 - w0)
     lines = log_lines(run)
     drops = {name: [] for name in ("frame-drop-count", "decoder-frame-drop-count")}
     painted = replaced = 0
+    threads = None
     for t, _, message in lines:
         name, _, value = message.partition(" ")
-        if name in drops and value.isdigit():
+        if message.startswith("decoder threads "):
+            threads = int(message.rsplit(" ", 1)[1])
+        elif name in drops and value.isdigit():
             drops[name].append((t, int(value)))
         elif first <= t <= end and message == "frame painted":
             painted += 1
@@ -94,7 +96,9 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
         "window_ms": (stamp(window_line) - run.t_exec) * 1000,
         "first_ms": (first - run.t_exec - WARM_UP) * 1000,
         "dropped": mpv_dropped + replaced,
+        "replaced": replaced,
         "painted": painted,
+        "threads": threads,
         "maxrss_mib": usage.get("maxrss_kib", 0) / 1024,
         "ended": ended,
         "exit": usage.get("exit"),

@@ -108,7 +108,8 @@ class Panel(harness.E2ETest):
 
     def test_warm_up_lasts_two_seconds(self):
         """From the release of the click on 開 to the first picture painted: 2000 ms within
-        50 ms, read from the program's own log of its paints on the same clock as the click."""
+        50 ms, read from the program's own log of its paints on the same clock as the click;
+        and what is painted first is a picture of the item, not a black frame."""
         s = self.session()
         # 100 frames a second, so that the next frame after the start of playback follows
         # within 10 ms and the figure is the warm-up's, not the clip's frame interval.
@@ -133,14 +134,17 @@ class Panel(harness.E2ETest):
             logged = len(s.output())
             released_after, released_before = press_and_release(IG_S_ON)
 
-            def first_picture():
+            def first_paint():
                 for line in s.output()[logged:].splitlines():
                     fields = line.split()
-                    if len(fields) == 4 and fields[2:] in (["frame", "painted"], ["redraw", "painted"]):
-                        return float(fields[0])
+                    if len(fields) == 4 and fields[3] == "painted":
+                        return float(fields[0]), fields[2]
                 return None
 
-            shown = s.wait_for(first_picture, 6, "the first picture after the warm-up")
+            # The first paint once the cover goes is the stopped frame at the area's new size
+            # (a redraw) or a new one, never black ("blank").
+            shown, kind = s.wait_for(first_paint, 6, "the first picture after the warm-up")
+            self.assertIn(kind, ("frame", "redraw"), "the player area was painted black first")
             earliest, latest = (shown - released_before) * 1000, (shown - released_after) * 1000
             measured.append(round((earliest + latest) / 2))
             self.assertGreaterEqual(earliest, 1950, f"{earliest:.0f}..{latest:.0f} ms")

@@ -53,6 +53,13 @@ void dumpFrame(const char *kind, const QImage &image)
     std::fflush(file);
 }
 
+std::optional<int> decoderThreads()
+{
+    bool ok = false;
+    const int threads = qEnvironmentVariableIntValue("KADRIX_BENCH_DECODER_THREADS", &ok);
+    return ok ? std::optional<int>(threads) : std::nullopt;
+}
+
 } // namespace bench
 
 #endif

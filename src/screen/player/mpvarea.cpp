@@ -84,6 +84,7 @@ void MpvArea::detach()
     mpv_render_context_free(m_render);
     m_render = nullptr;
     m_back = Frame();
+    m_engineHasFrame = false;
     const std::lock_guard lock(m_mutex);
     m_updatePending = false;
     m_done = m_asked;
@@ -154,8 +155,11 @@ void MpvArea::renderOnce(bool asked)
     int noWait = 0;
     if (size.isEmpty())
         m_back = Frame();
+    const bool logging = lcPlayer().isDebugEnabled() || bench::dumpingFrames();
     if (!showing || size.isEmpty() || (m_back.image.size() != size && !allocate(m_back, size))) {
         if (newFrame) {
+            if (logging)
+                nextFrameKind(); // mpv holds this frame from now on, for redraws
             int skipRendering = 1;
             mpv_render_param params[] = {
                 {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
@@ -163,12 +167,12 @@ void MpvArea::renderOnce(bool asked)
                 {MPV_RENDER_PARAM_INVALID, nullptr},
             };
             mpv_render_context_render(m_render, params);
+            qCDebug(lcPlayer) << "frame let through";
         }
         return;
     }
 
-    const char *kind =
-        lcPlayer().isDebugEnabled() || bench::dumpingFrames() ? nextFrameKind() : "frame";
+    const char *kind = logging ? nextFrameKind() : "frame";
     int pixels[2] = {size.width(), size.height()};
     std::size_t stride = std::size_t(m_back.image.bytesPerLine());
     mpv_render_param params[] = {
@@ -222,14 +226,17 @@ bool MpvArea::allocate(Frame &frame, const QSize &size)
 }
 
 // For the log only: a new picture of the video ("frame"), the last one again ("redraw"), or
-// none yet, which renders black ("blank"), so that a measurement can tell them apart.
-const char *MpvArea::nextFrameKind() const
+// none, which renders black ("blank"), so that a measurement can tell them apart. With no new
+// frame queued, mpv renders again the last one it was handed, even one let through unrendered
+// (the stopped frame behind the black cover): that is a redraw, not a black picture.
+const char *MpvArea::nextFrameKind()
 {
     mpv_render_frame_info info{};
     if (mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) < 0)
         return "frame";
     if (!(info.flags & MPV_RENDER_FRAME_INFO_PRESENT))
-        return "blank";
+        return m_engineHasFrame ? "redraw" : "blank";
+    m_engineHasFrame = true;
     if (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT))
         return "redraw";
     return "frame";
@@ -257,6 +264,7 @@ void MpvArea::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const char *painted = nullptr;
     bool drawn = false;
+    bool wanted = false;
     {
         const std::lock_guard lock(m_mutex);
         if (m_hasFrame && m_front.image.size() == pixelSize()) {
@@ -264,9 +272,15 @@ void MpvArea::paintEvent(QPaintEvent *event)
             painted = std::exchange(m_framePending, nullptr);
             drawn = true;
         }
+        wanted = m_showing;
     }
-    if (!drawn)
+    if (!drawn) {
         painter.fillRect(event->rect(), Qt::black);
+        // The picture is wanted but not ready at this size: a black frame where a picture
+        // should be, which the log names like mpv's own black one.
+        if (wanted && !rect().isEmpty())
+            painted = "blank";
+    }
     if (painted)
         qCDebug(lcPlayer).noquote() << painted << "painted";
 }

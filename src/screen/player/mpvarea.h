@@ -54,7 +54,7 @@ private:
     void renderLoop();
     void renderOnce(bool asked);
     bool allocate(Frame &frame, const QSize &size);
-    const char *nextFrameKind() const;
+    const char *nextFrameKind();
     void askForRender(bool wait);
     QSize pixelSize() const;
 
@@ -78,5 +78,6 @@ private:
     const char *m_framePending = nullptr;
 
     Frame m_back;                            // the render thread's alone, between its renders
+    bool m_engineHasFrame = false;           // render thread: mpv has been handed a frame
     std::atomic<bool> m_paintQueued = false; // keeps the render thread to one queued update
 };

@@ -5,6 +5,7 @@
 #include "screen/player/mpvplayer.h"
 
 #include "screen/player/enginerelease.h"
+#include "screen/player/decoderthreads.h"
 #include "screen/player/mpvarea.h"
 #include "screen/player/mpvproperties.h"
 #include "screen/player/mpvvolume.h"
@@ -129,6 +130,8 @@ bool MpvPlayer::startEngine()
         qWarning("The media player's picture could not be set up; playing sound only.");
 
     mpv_observe_property(m_mpv, 0, MpvProperty::EofReached, MPV_FORMAT_FLAG);
+    // Each file's decoder threads are chosen between its opening and its decoding.
+    mpv_hook_add(m_mpv, 0, MpvHook::Preloaded, 0);
     if (lcPlayer().isDebugEnabled()) {
         mpv_observe_property(m_mpv, 0, MpvProperty::FrameDropCount, MPV_FORMAT_INT64);
         mpv_observe_property(m_mpv, 0, MpvProperty::DecoderFrameDropCount, MPV_FORMAT_INT64);
@@ -470,6 +473,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                           << QByteArray(message->text).trimmed();
         break;
     }
+    case MPV_EVENT_HOOK:
+        // mpv waits for the answer before it goes on with the file, whatever the choice did.
+        decoderthreads::applyToOpenedFile(m_mpv);
+        mpv_hook_continue(m_mpv, static_cast<const mpv_event_hook *>(event.data)->id);
+        break;
     case MPV_EVENT_SHUTDOWN:
         handleShutdown();
         break;

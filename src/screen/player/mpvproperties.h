@@ -19,7 +19,14 @@ inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
 inline constexpr char VideoRotation[] = "current-tracks/video/demux-rotation";
 // Reset by mpv when the next file starts.
 inline constexpr char FileVideoFilters[] = "file-local-options/vf";
+inline constexpr char FileDecoderThreads[] = "file-local-options/vd-lavc-threads";
+inline constexpr char TrackList[] = "track-list";
 } // namespace MpvProperty
+
+namespace MpvHook {
+// A file is open and its tracks known; its decoders start once the hook is continued.
+inline constexpr char Preloaded[] = "on_preloaded";
+} // namespace MpvHook
 
 namespace MpvCommand {
 inline constexpr char LoadFile[] = "loadfile";
@@ -81,11 +88,8 @@ inline constexpr std::pair<const char *, const char *> playback[] = {
     // Deblocking skipped only on frames no other frame predicts from, so nothing drifts.
     {"vd-lavc-skiploopfilter", "nonref"},
     {"vd-lavc-fast", "yes"},
-    // Two decoding threads, not one per core. Each frame thread holds a decoder context and
-    // frames of its own (about 45 MiB for mpv's 16 on a 15-core machine at 720p), and past a
-    // few their hand-offs buy nothing at 720p; but one thread alone cannot keep up with a 4K60
-    // HEVC phone clip (it dropped 114 frames in 12 s here, two dropped none).
-    {"vd-lavc-threads", "2"},
+    // The decoder's thread count is chosen per file as it opens (decoderthreads.h); should
+    // that ever fail, the engine's own count plays any file in time.
     // The renderer is never handed a rotation; the player turns the picture in the video chain.
     {"video-rotate", "no"},
     {"audio-client-name", "kadrix"},

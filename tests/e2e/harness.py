@@ -139,8 +139,13 @@ class Session:
             self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env, start_new_session=True,
                                        stdout=self._wm_log(), stderr=subprocess.STDOUT)
         # The window manager is ready once it has set the supporting-WM check on the root window.
-        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout,
-                      20, f"the window manager of {self.desktop}")
+        # A loaded machine can take long to start one; one that has ended will not come.
+        def ready():
+            if self.wm is not None and self.wm.poll() is not None:
+                raise AssertionError(f"the window manager of {self.desktop} ended with "
+                                     f"{self.wm.returncode}: {self.desktop_output()[-2000:]}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout
+        self.wait_for(ready, 60, f"the window manager of {self.desktop}")
 
     def _wm_log(self):
         self.wm_log = open(os.path.join(self.tmp, "desktop.log"), "w")

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -159,6 +160,20 @@ bool TestMedia::runFfmpeg(const QStringList &arguments)
         ffmpeg.kill();
         ffmpeg.waitForFinished();
         return false;
+    }
+    return true;
+}
+
+bool TestMedia::isRed(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    for (int y = image.height() / 8; y < image.height(); y += image.height() / 4) {
+        for (int x = image.width() / 8; x < image.width(); x += image.width() / 4) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 180 || c.green() > 80 || c.blue() > 80)
+                return false;
+        }
     }
     return true;
 }

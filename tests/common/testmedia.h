@@ -26,6 +26,8 @@ public:
     // A clip with sound cut off after half of its bytes: its header still names the full
     // length, but playing it ends early.
     static QString truncated(const QString &dir, double seconds);
+    // Whether a picture shows the red clip all over: a grid of samples, none far from red.
+    static bool isRed(const class QImage &image);
 
 private:
     static QString make(const QString &dir, const QString &name, const QStringList &arguments);

@@ -37,20 +37,6 @@ void recordPlayerLog(QtMsgType type, const QMessageLogContext &context, const QS
     previousHandler(type, context, message);
 }
 
-bool isRed(const QImage &image)
-{
-    if (image.isNull())
-        return false;
-    for (int y = image.height() / 8; y < image.height(); y += image.height() / 4) {
-        for (int x = image.width() / 8; x < image.width(); x += image.width() / 4) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() < 180 || c.green() > 80 || c.blue() > 80)
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestMpvArea : public QObject
@@ -94,7 +80,7 @@ private Q_SLOTS:
         area->resize(309, 0);
         area->resize(309, 229);
         const QImage first = area->grab().toImage();
-        QVERIFY(isRed(first));
+        QVERIFY(TestMedia::isRed(first));
         const QMutexLocker locker(&paintsLock);
         QCOMPARE(paints.value(0), QStringLiteral("redraw"));
     }

@@ -58,20 +58,6 @@ bool atEnd(const Player &player)
     return position && length && *length > 0.0 && *position == *length;
 }
 
-bool isRed(const QImage &image)
-{
-    if (image.isNull())
-        return false;
-    for (int y = image.height() / 8; y < image.height(); y += image.height() / 4) {
-        for (int x = image.width() / 8; x < image.width(); x += image.width() / 4) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() < 180 || c.green() > 80 || c.blue() > 80)
-                return false;
-        }
-    }
-    return true;
-}
-
 struct Level
 {
     double decibels = 0.0; // of the steady part, relative to full scale
@@ -401,7 +387,7 @@ void TestMpvPlayer::paintsFramesOnlyWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
 
     QVERIFY(player.setFile(m_redClip));
-    QTRY_VERIFY_WITH_TIMEOUT(isRed(area->grab().toImage()), loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(TestMedia::isRed(area->grab().toImage()), loadTimeout);
 
     // A 0 by 0 area renders nothing, while playing goes on.
     area->resize(0, 0);
@@ -416,7 +402,7 @@ void TestMpvPlayer::paintsFramesOnlyWhenShown()
     QCOMPARE(shownFrames.load(), framesBefore + 1);
     const QImage picture = area->grab().toImage();
     QCOMPARE(picture.size(), QSize(309, 229));
-    QVERIFY(isRed(picture));
+    QVERIFY(TestMedia::isRed(picture));
 }
 
 void TestMpvPlayer::volumeLowersLevelByDecibels_data()

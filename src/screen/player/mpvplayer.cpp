@@ -143,11 +143,10 @@ bool MpvPlayer::startEngine()
     return true;
 }
 
-// The engine is given up without waiting for it: whatever holds it (a read that never returns)
-// then holds only the thread its teardown runs on, and the set goes on with a fresh engine.
-void MpvPlayer::replaceEngine(const QString &entry)
+// Cuts the engine and its picture off from the player before they are let go: no wakeup of
+// theirs reaches the player any more, and the picture leaves the holder.
+MpvArea *MpvPlayer::detachEngine()
 {
-    m_loadTimer.stop();
     m_check.cancel();
     if (m_mpv)
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
@@ -156,6 +155,15 @@ void MpvPlayer::replaceEngine(const QString &entry)
         area->hide();
         area->setParent(nullptr);
     }
+    return area;
+}
+
+// The engine is given up without waiting for it: whatever holds it (a read that never returns)
+// then holds only the thread its teardown runs on, and the set goes on with a fresh engine.
+void MpvPlayer::replaceEngine(const QString &entry)
+{
+    m_loadTimer.stop();
+    MpvArea *area = detachEngine();
     // The engine is held by the file it started last and has not ended, which need not be the
     // one set last: a file set while another was stuck never started.
     const auto started = m_entryPaths.find(m_startedEntryId);
@@ -169,14 +177,7 @@ void MpvPlayer::replaceEngine(const QString &entry)
 
 MpvPlayer::~MpvPlayer()
 {
-    m_check.cancel();
-    if (m_mpv)
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    MpvArea *area = m_area.data();
-    if (area) {
-        area->hide();
-        area->setParent(nullptr);
-    }
+    MpvArea *area = detachEngine();
     // After this no callback runs any more, so no call is queued to a destroyed player. An
     // engine that does not come down in a moment is left to its thread: Exit never waits long.
     const auto release = enginerelease::letGo(std::exchange(m_mpv, nullptr), area,

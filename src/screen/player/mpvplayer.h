@@ -56,6 +56,7 @@ private:
 
     bool startEngine();
     void replaceEngine(const QString &entry);
+    MpvArea *detachEngine();
     bool load(PlayableFile file, const QString &path);
     void checkFinished();
     void watchProgress();

@@ -150,10 +150,11 @@ class Docking(harness.E2ETest):
             self.assertEqual(away, [], f"{label}: a satellite shown away from {here}")
 
         # 660 twips outside, or the frame and only the menu bar where a tall title bar needs
-        # more; KWin makes a decorated window's client at least as tall as its title bar. The
-        # frame may be told late, the strip is fitted to it within a docking tick.
+        # more; KWin makes a decorated window's client at least as tall as its decoration's
+        # title bar and bottom border together (5.27 with Breeze: 41 + 0; 6 on Debian 13:
+        # 36 + 1). The frame may be told late, the strip is fitted to it within a docking tick.
         left, right, top, bottom = s.frame_extents(s.menu)
-        floor = max(30 * ratio, top if desktop.startswith("kde") else 0)
+        floor = max(30 * ratio, top + bottom if desktop.startswith("kde") else 0)
 
         def height_rule():
             _, _, _, outside = s.frame_geometry(s.menu)

@@ -8,12 +8,12 @@
 #include "controller/crashmark.h"
 #include "controller/knob.h"
 #include "controller/playlistwatch.h"
-#include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
-#include "playlist/settingsstore.h"
 #include "screen/fshow.h"
 #include "screen/nosignal.h"
 #include "screen/player/player.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 
 #include <QAbstractButton>
 #include <QApplication>

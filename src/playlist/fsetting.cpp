@@ -6,11 +6,11 @@
 #include "controller/fcontrol.h"
 #include "playlist/fileinput.h"
 #include "playlist/listops.h"
-#include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
-#include "playlist/settingsstore.h"
 #include "screen/fshow.h"
 #include "screen/player/player.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,11 +7,11 @@
 #include "app/twips.h"
 #include "controller/crashmark.h"
 #include "controller/fcontrol.h"
-#include "playlist/numbertext.h"
-#include "playlist/settingsstore.h"
 #include "screen/nosignal.h"
 #include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

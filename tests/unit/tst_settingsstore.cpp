@@ -1,7 +1,7 @@
 // The settings store: defaults, durability across processes, a writer killed mid-loop, a write
 // that cannot happen, another connection holding the lock, and a store deleted, replaced or
 // altered under the program.
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 #include "storewarnings.h"
 
 #include <QDir>

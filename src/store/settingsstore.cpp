@@ -2,10 +2,10 @@
 // statement, and a checkpoint at most once a second, so that even a power cut loses at most
 // about a second while a killed process loses nothing that was written. The checkpoint runs
 // on a thread of its own: it waits for the disk, and the writes come from the GUI thread.
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
-#include "playlist/checkpointer.h"
-#include "playlist/storefiles.h"
+#include "store/checkpointer.h"
+#include "store/storefiles.h"
 
 #include <QDateTime>
 #include <QDir>

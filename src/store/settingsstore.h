@@ -4,8 +4,8 @@
 // waits for another program that holds the store: it fails at once and can be tried again.
 #pragma once
 
-#include "playlist/storefiles.h"
-#include "playlist/storeshape.h"
+#include "store/storefiles.h"
+#include "store/storeshape.h"
 
 #include <QByteArray>
 #include <QList>

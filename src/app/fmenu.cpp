@@ -11,6 +11,7 @@
 #include "app/twips.h"
 #include "app/xwindow.h"
 #include "controller/fcontrol.h"
+#include "controller/set.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
 
@@ -167,7 +168,7 @@ bool fMenu::event(QEvent *event)
 // focus at the start, and a user without a mouse has no other way to the screen.
 void fMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (!registry::get<fControl>().keyPress(*event))
+    if (!Set::current().keyPress(*event))
         QMainWindow::keyPressEvent(event);
 }
 
@@ -195,7 +196,8 @@ void fMenu::openSettings(const QStringList &lines)
         open.activateWindow();
         return;
     }
-    registry::get<fControl>().igSOff_Click();
+    // Switched off as the panel's igSOff_Click does.
+    Set::current().switchOff();
     fSetting &dialog = registry::get<fSetting>();
     dialog.addOffered(lines);
     dialog.exec();

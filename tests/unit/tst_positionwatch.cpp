@@ -11,6 +11,37 @@
 using setfixture::player;
 using setfixture::stored;
 
+namespace {
+
+// The set's windows as the set sees them, without a window: what it was told to show.
+class ScreenStandIn : public SetScreen
+{
+public:
+    FakePlayer player;
+    bool cover = false;
+    bool warming = false;
+    bool lamp = false;
+    bool noSignal = false;
+
+    Player &mp() override { return player; }
+    void coverScreen() override { cover = true; }
+    bool covered() const override { return cover; }
+    void setWarmUp(bool running) override { warming = running; }
+    bool warmingUp() const override { return warming; }
+    void setLamp(bool lit) override { lamp = lit; }
+    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
+};
+
+class PanelStandIn : public SetPanel
+{
+public:
+    bool on = false;
+    void showSwitch(bool switchedOn, bool) override { on = switchedOn; }
+    void showKnob(int, int) override {}
+};
+
+} // namespace
+
 class TestPositionWatch : public QObject
 {
     Q_OBJECT
@@ -142,6 +173,48 @@ private slots:
         QCOMPARE(player()->calls, files);
         QTEST(stored(storekeys::lastIndex), "lastIndex");
         QTEST(stored(storekeys::lastPos), "lastPos");
+    }
+
+    // The same loop on the set alone, restored from the store and switched on by hand, with no
+    // window made: the set's rules do not lean on the windows.
+    void watchWithoutWindows_data() { watch_data(); }
+    void watchWithoutWindows()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, storedIndex);
+        QFETCH(double, position);
+        QFETCH(bool, lengthFails);
+        QFETCH(double, length);
+        QFETCH(int, ticks);
+        QFETCH(int, index);
+        QFETCH(QStringList, files);
+
+        QMap<QString, QString> store{{storekeys::lastPos, QStringLiteral("x")}};
+        if (!storedIndex.isNull())
+            store.insert(storekeys::lastIndex, storedIndex);
+        QVERIFY(setfixture::reset(entries, store));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        Set set(panel, [&]() -> SetScreen & { return screen; });
+        set.restore();
+        QVERIFY(screen.cover);
+        QVERIFY(!panel.on);
+        set.switchOn();
+        QVERIFY(panel.on && screen.lamp && screen.warming);
+        // The warm-up's end, as the screen does it.
+        screen.cover = screen.warming = false;
+        screen.player.calls.clear();
+        screen.player.positionValue = position;
+        screen.player.lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
+        for (int i = 0; i < ticks; ++i)
+            set.tick();
+
+        QCOMPARE(int(set.index), index);
+        QCOMPARE(screen.player.calls, files);
+        QTEST(stored(storekeys::lastIndex), "lastIndex");
+        QTEST(stored(storekeys::lastPos), "lastPos");
+        QVERIFY(!registry::isLoaded<fControl>());
+        QVERIFY(!registry::isLoaded<fShow>());
     }
 
     // The store trails the player by one tick: an index that a tick has just loaded is

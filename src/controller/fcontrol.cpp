@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -245,10 +244,7 @@ bool fControl::event(QEvent *event)
     return QWidget::event(event);
 }
 
-// Alt+F4 on a satellite ends the whole set, as closing the main window does.
 void fControl::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
-    if (event->spontaneous())
-        program::end();
+    program::satelliteClosed(event);
 }

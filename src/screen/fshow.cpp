@@ -8,7 +8,6 @@
 #include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -186,10 +185,7 @@ void fShow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-// Alt+F4 on a satellite ends the whole set, as closing the main window does.
 void fShow::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
-    if (event->spontaneous())
-        program::end();
+    program::satelliteClosed(event);
 }

@@ -237,6 +237,30 @@ private slots:
         QCOMPARE(stored(storekeys::lastPos), QStringLiteral("0"));
     }
 
+    // A tick writes a key only when its text has changed: the store is durable already, and a
+    // set standing still writes nothing at all. Every write looks at the store's files first
+    // and makes the store anew when they are gone, which tells a write that was tried from one
+    // that was not (SQLite itself leaves a row written with the same text untouched).
+    void unchangedValuesAreNotWrittenAgain()
+    {
+        start({"/m/a.mp4", "/m/b.mp4"}, {});
+        player()->lengthValue = 60.0;
+        player()->positionValue = 1.5;
+        tick();
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("1.5"));
+        SettingsStore &store = SettingsStore::instance();
+        for (const char *journal : {"-wal", "-shm"})
+            QVERIFY(QFile::remove(store.path() + QLatin1String(journal)));
+        const quint64 generation = store.generation();
+        for (int i = 0; i < 5; ++i)
+            tick();
+        QCOMPARE(store.generation(), generation);
+        player()->positionValue = 1.6;
+        tick();
+        QVERIFY(store.generation() > generation);
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("1.6"));
+    }
+
     // A store that cannot be written (here another program holds its lock) does not stop the
     // list; once it can be written again, both keys are there, even one whose text had not
     // changed and that the store had lost meanwhile.

@@ -4,9 +4,9 @@
 // bench/run drives it; it prints one "name value" line per figure, times in microseconds.
 #include "controller/fcontrol.h"
 #include "playlist/fsetting.h"
-#include "playlist/numbertext.h"
+#include "store/numbertext.h"
 #include "playlist/playlistfile.h"
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QApplication>
 #include <QDir>

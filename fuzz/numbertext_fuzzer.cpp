@@ -2,7 +2,7 @@
 // with a decimal comma (the first byte chooses). A number read is finite; a 16-bit number read
 // is the nearest whole one to the number the text holds; and what the program writes for a
 // number it has read reads back as the same number.
-#include "playlist/numbertext.h"
+#include "store/numbertext.h"
 
 #include <QLocale>
 #include <cmath>

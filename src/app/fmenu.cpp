@@ -1,61 +1,28 @@
-// The main window, its start-up sequence, its menu commands and the docking of the satellites.
+// The main window: its start-up sequence and its menu commands; the docking it drives is dock.*.
 #include "app/fmenu.h"
 
 #include "app/autostart.h"
-#include "app/docking.h"
+#include "app/dock.h"
 #include "app/fabout.h"
 #include "app/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "app/startup.h"
 #include "app/twips.h"
 #include "app/xwindow.h"
 #include "controller/fcontrol.h"
+#include "controller/set.h"
 #include "playlist/fsetting.h"
 #include "screen/fshow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-namespace {
-
-// A satellite the window manager iconified keeps that state through hide() and show(); it
-// is taken off, or the window would be mapped iconified again. A window that is not mapped is
-// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn.
-void showRestored(QWidget &w)
-{
-    if (w.isMinimized())
-        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    if (!w.isVisible())
-        xwindow::keepOffTaskbar(&w);
-    w.show();
-}
-
-// Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
-// well, nearest in its own pixels, so that Qt tells the window manager the place is the
-// program's and the window is mapped there instead of where the window manager would put it.
-void placeAt(QWidget &w, QPoint devicePixel)
-{
-    if (!w.isVisible()) {
-        const qreal ratio = w.devicePixelRatioF();
-        w.move(qRound(devicePixel.x() / ratio), qRound(devicePixel.y() / ratio));
-        (void)w.winId();
-    }
-    xwindow::moveTo(&w, devicePixel);
-}
-
-// Debug lines that time the start-up from outside; off unless QT_LOGGING_RULES turns them on.
-Q_LOGGING_CATEGORY(lcStartup, "kadrix.startup", QtInfoMsg)
-} // namespace
 
 fMenu::fMenu(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -111,53 +78,19 @@ void fMenu::Load()
     screen.setAttribute(Qt::WA_ShowWithoutActivating);
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
     show();
-    waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
-    waitUntilPlaced();
+    startup::waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
+    startup::waitUntilPlaced(*this);
     fitToFrame();
     m_fitPending = true;
     const QRect framed = xwindow::frame(this);
     if (fitSetOnScreen())
-        waitUntil([this, framed] { return xwindow::frame(this).topLeft() != framed.topLeft(); },
-                  300);
+        startup::waitUntil(
+            [this, framed] { return xwindow::frame(this).topLeft() != framed.topLeft(); }, 300);
     m_startedUp = true;
     // The docking tick's own sums place both satellites and then show them.
     tmrCheckPos_Timer();
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
-}
-
-// Window managers map a new window's frame and place it after (KWin and openbox map it at the
-// screen's corner first): the main window is taken as placed once its frame has stood still
-// for a moment, a longer one where it still stands where it was made.
-void fMenu::waitUntilPlaced()
-{
-    QElapsedTimer stood;
-    stood.start();
-    QRect last = xwindow::frame(this);
-    waitUntil(
-        [&] {
-            const QRect now = xwindow::frame(this);
-            if (now != last) {
-                last = now;
-                stood.restart();
-            }
-            return stood.elapsed() >= (now.topLeft() == QPoint(0, 0) ? 200 : 60);
-        },
-        500);
-}
-
-bool fMenu::waitUntil(const std::function<bool()> &condition, int limit)
-{
-    QElapsedTimer waited;
-    waited.start();
-    QTimer wake; // so that waiting for events never outlasts the limit
-    wake.start(5);
-    while (!condition()) {
-        if (waited.elapsed() >= limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 void fMenu::setHeight(float value)
@@ -235,7 +168,7 @@ bool fMenu::event(QEvent *event)
 // focus at the start, and a user without a mouse has no other way to the screen.
 void fMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (!registry::get<fControl>().keyPress(*event))
+    if (!Set::current().keyPress(*event))
         QMainWindow::keyPressEvent(event);
 }
 
@@ -263,7 +196,8 @@ void fMenu::openSettings(const QStringList &lines)
         open.activateWindow();
         return;
     }
-    registry::get<fControl>().igSOff_Click();
+    // Switched off as the panel's igSOff_Click does.
+    Set::current().switchOff();
     fSetting &dialog = registry::get<fSetting>();
     dialog.addOffered(lines);
     dialog.exec();
@@ -321,36 +255,9 @@ bool fMenu::fitSetOnScreen()
     if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
         return false;
     m_fitPending = false;
-    const QScreen *onScreen = screen();
-    if (!onScreen)
-        return false;
-    const QRect available = onScreen->availableGeometry();
-    const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
-                             twips::fromPixels(available.width()),
-                             twips::fromPixels(available.height())};
-    fControl &control = registry::get<fControl>();
-    fShow &screenWindow = registry::get<fShow>();
-    docking::Geometry g;
-    g.menuLeft = twips::left(this);
-    g.menuTop = twips::top(this);
-    g.menuHeight = twips::height(this);
-    g.controlWidth = twips::width(&control);
-    const docking::Area set =
-        docking::setArea(g, twips::width(this), twips::height(&control),
-                         twips::width(&screenWindow), twips::height(&screenWindow));
-    if (const auto place = docking::fitOnScreen(set, area)) {
-        qCDebug(lcStartup) << "set moved onto the screen by" << (place->left - set.left) / 15
-                           << (place->top - set.top) / 15 << "pixels";
-        move(twips::toPixels(place->left), twips::toPixels(place->top));
-        return true;
-    }
-    return false;
+    return dock::fitOnScreen(*this, registry::get<fControl>(), registry::get<fShow>());
 }
 
-// The places are those the X server has now, in device pixels, converted to twips at the
-// screen's scale: the window manager may not have told Qt yet where a dragged main window is,
-// and at twice the scale Qt's own places are rounded to even device pixels, which would leave
-// a seam under a frame of an odd height.
 void fMenu::tmrCheckPos_Timer()
 {
     // A window manager may tell the frame's size after the last move or resize it sends (mutter
@@ -360,44 +267,7 @@ void fMenu::tmrCheckPos_Timer()
         return;
     if (m_fitPending)
         fitSetOnScreen();
-    fControl &control = registry::get<fControl>();
-    fShow &screen = registry::get<fShow>();
-    const double ratio = devicePixelRatioF();
-    const auto inTwips = [ratio](int pixels) { return twips::fromDevicePixels(pixels, ratio); };
-    const auto inPixels = [ratio](float value) { return twips::toDevicePixels(value, ratio); };
-    const QRect menu = xwindow::frame(this);
-    const QRect panel = xwindow::frame(&control);
-    const QRect shown = xwindow::frame(&screen);
-    docking::Geometry g;
-    g.menuLeft = inTwips(menu.x());
-    g.menuTop = inTwips(menu.y());
-    g.menuHeight = inTwips(menu.height());
-    g.menuMinimised = isMinimized();
-    g.controlLeft = inTwips(panel.x());
-    g.controlTop = inTwips(panel.y());
-    g.controlWidth = inTwips(panel.width());
-    g.controlVisible = control.isVisible();
-    g.controlMinimised = control.isMinimized();
-    g.showLeft = inTwips(shown.x());
-    g.showTop = inTwips(shown.y());
-    g.showVisible = screen.isVisible();
-    g.showMinimised = screen.isMinimized();
-
-    const docking::Moves moves = docking::plan(g);
-    if (moves.controlLeft || moves.controlTop)
-        placeAt(control, {moves.controlLeft ? inPixels(*moves.controlLeft) : panel.x(),
-                          moves.controlTop ? inPixels(*moves.controlTop) : panel.y()});
-    if (moves.showLeft || moves.showTop)
-        placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
-                         moves.showTop ? inPixels(*moves.showTop) : shown.y()});
-    if (moves.hideBoth) {
-        control.hide();
-        screen.hide();
-    }
-    if (moves.showControl)
-        showRestored(control);
-    if (moves.showShow)
-        showRestored(screen);
+    dock::tick(*this, registry::get<fControl>(), registry::get<fShow>());
 }
 
 bool fMenu::inSet(const QWindow *window) const

@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class QAction;
 class QTimer;
 class QWindow;
@@ -48,9 +46,6 @@ protected:
 
 private:
     void fitToFrame();
-    // Runs pending events until the condition holds, for at most `limit` milliseconds.
-    bool waitUntil(const std::function<bool()> &condition, int limit);
-    void waitUntilPlaced();
     // One of the set's windows became the active window: the other two come up with it.
     void raiseSetWith(QWindow *focused);
     bool inSet(const QWindow *window) const;

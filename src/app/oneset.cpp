@@ -1,7 +1,7 @@
 // The lock and the socket that keep one set per user and settings folder.
 #include "app/oneset.h"
 
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

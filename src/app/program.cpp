@@ -4,6 +4,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -58,6 +59,13 @@ void end()
 bool ending()
 {
     return s_ending;
+}
+
+void satelliteClosed(QCloseEvent *event)
+{
+    event->ignore();
+    if (event->spontaneous())
+        end();
 }
 
 void exitWithin(std::chrono::milliseconds bound, int code)

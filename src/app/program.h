@@ -8,12 +8,18 @@
 
 #include <chrono>
 
+class QCloseEvent;
+
 namespace program {
 
 // Ends the event loop and any nested one (a modal dialog's); no other window's handler runs
 // after the current one, and main() tears the windows down in its fixed order.
 void end();
 bool ending();
+// A close request that reached a satellite: it never closes the satellite alone, and one from
+// the window system (Alt+F4 while it has the focus) ends the whole set, as closing the main
+// window does.
+void satelliteClosed(QCloseEvent *event);
 // From now on the process ends with `code` within `bound`, whatever its teardown still waits
 // for (a media engine held by a file that stopped answering).
 void exitWithin(std::chrono::milliseconds bound, int code);

@@ -3,7 +3,7 @@
 // have without a handler (same exit status, core dump as configured).
 #include "controller/crashmark.h"
 
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include "app/screensaverinhibitor.h"
 #include "controller/entrylist.h"
+#include "controller/set.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -13,7 +14,7 @@ class PlaylistWatch;
 class QKeyEvent;
 class QLabel;
 
-class fControl : public QWidget
+class fControl : public QWidget, private SetPanel
 {
     Q_OBJECT
 public:
@@ -21,8 +22,16 @@ public:
 
     void Load();
 
-    EntryList lstFile;
-    qint16 NowIndex = 0;
+    // The set this panel shows and hands its clicks and keys to.
+    Set &set() { return m_set; }
+
+private:
+    Set m_set;
+
+public:
+    // The set's list and index, under the names the rest of the program knows them by.
+    EntryList &lstFile = m_set.list;
+    qint16 &NowIndex = m_set.index;
     void LoadList();
     // The playlist file was changed by another program: the list is read anew, the item
     // playing plays on where it is still listed, and the set otherwise goes, as it is switched,
@@ -60,16 +69,12 @@ protected:
 
 private:
     void passFocusToScreen();
-    void setSwitch(bool on);
-    void setKnob(int position, int volume);
+    void showSwitch(bool on, bool changed) override;
+    void showKnob(int position, int was) override;
     QWidget *hotSpot(const char *name, int left, int top, int width, int height,
                      void (fControl::*onClick)(), const QString &label, const QString &keys,
                      std::function<bool()> checked);
 
-    // What the switch and knob pictures show: the rocker pressed on, and the knob's position,
-    // 1 (high) to 3 (low) as igVol1 to igVol3.
-    bool m_switchedOn = false;
-    int m_knob = 1;
     PlaylistWatch *m_playlistWatch = nullptr;
     // Said once while the file cannot be used, and again only after it could be once more.
     bool m_playlistUnusable = false;

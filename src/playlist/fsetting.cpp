@@ -1,16 +1,13 @@
 // The file settings dialog.
 #include "playlist/fsetting.h"
 
-#include "app/registry.h"
 #include "app/twips.h"
-#include "controller/fcontrol.h"
+#include "controller/set.h"
 #include "playlist/fileinput.h"
 #include "playlist/listops.h"
-#include "playlist/numbertext.h"
 #include "playlist/playlistfile.h"
-#include "playlist/settingsstore.h"
-#include "screen/fshow.h"
-#include "screen/player/player.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -527,17 +524,8 @@ void fSetting::cmdOK_Click()
         qWarning("fSetting: the auto-play flag could not be stored yet; it is kept and written "
                  "as soon as the store takes writes");
 
-    fControl &control = registry::get<fControl>();
-    control.LoadList();
-    control.NowIndex = 0;
-    fShow &screen = registry::get<fShow>();
-    // Each step is tried whatever the one before did: an empty playlist fails the file and
-    // must still leave the player stopped at the start behind the black cover.
-    Player &player = screen.mp();
-    player.setFile(control.lstFile.text(0));
-    player.stop();
-    player.setPosition(0.0);
-    screen.picBlack->show();
+    // The panel reads the list anew and the set waits, stopped, at its first entry.
+    Set::current().reloadAndPark();
     wait.restore();
     accept();
 }

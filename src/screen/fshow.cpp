@@ -3,22 +3,15 @@
 
 #include "app/accessible.h"
 #include "app/program.h"
-#include "app/registry.h"
 #include "app/twips.h"
-#include "controller/crashmark.h"
-#include "controller/fcontrol.h"
-#include "playlist/numbertext.h"
-#include "playlist/settingsstore.h"
 #include "screen/nosignal.h"
 #include "screen/player/benchhooks.h"
 #include "screen/player/mpvplayer.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
-#include <cmath>
 
 namespace {
 
@@ -26,12 +19,6 @@ fShow::PlayerFactory &playerFactory()
 {
     static fShow::PlayerFactory factory;
     return factory;
-}
-
-// Tenths of a second, a value halfway between two tenths going to the even one.
-double tenths(double seconds)
-{
-    return std::nearbyint(seconds * 10.0);
 }
 
 } // namespace
@@ -115,6 +102,21 @@ float fShow::areaHeight() const
     return twips::fromPixels(m_player->area()->height());
 }
 
+bool fShow::covered() const
+{
+    return !picBlack->isHidden();
+}
+
+void fShow::setWarmUp(bool running)
+{
+    running ? tmrWait->start() : tmrWait->stop();
+}
+
+bool fShow::warmingUp() const
+{
+    return tmrWait->isActive();
+}
+
 void fShow::coverScreen()
 {
     picBlack->show();
@@ -132,22 +134,15 @@ void fShow::tmrWait_Timer()
     setAreaHeight(3435);
     picBlack->hide();
     tmrWait->stop();
-    showNoSignal();
+    Set::current().refreshNoSignal();
 }
 
-// The set is on and nothing can play: the list is empty, or the watch has given the player
-// every entry in turn and none opened. A file that opens takes the words away at the next
-// tick; switching off covers them with the black screen.
-void fShow::showNoSignal()
+// Why nothing plays is worked out as the words come up; the list is only looked at again the
+// next time.
+void fShow::showNoSignal(bool shown, const EntryList &list)
 {
-    if (m_player->hasFile())
-        m_setWithoutFile = 0;
-    const EntryList &list = registry::get<fControl>().lstFile;
     const int count = list.count();
-    const bool shown =
-        picBlack->isHidden() && !m_player->hasFile() && (count == 0 || m_setWithoutFile > count);
     picNoSignal->setHint(count == 0);
-    // Why, worked out as the words come up; the list is only looked at again the next time.
     if (shown && picNoSignal->isHidden() && count > 0) {
         QString firstMissing;
         bool anyThere = false;
@@ -163,75 +158,10 @@ void fShow::showNoSignal()
     picNoSignal->setVisible(shown);
 }
 
+// Stores progress and moves the list on at an item's end (Set::tick).
 void fShow::tmrCheckPos_Timer()
 {
-    fControl &control = registry::get<fControl>();
-    showNoSignal();
-    crashmark::setItem(control.NowIndex);
-    // What the settings dialog could not store at once (another program held the store) goes
-    // in as soon as the store takes writes.
-    SettingsStore::instance().writeKept();
-    // Once a tick, and after each write below: only a write, or another program, changes it.
-    forgetIfStoreRemade(SettingsStore::instance());
-    // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
-    // skipped, and the next tick writes again.
-    storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(control.NowIndex), m_storedIndex);
-    const std::optional<double> stored = m_player->position();
-    if (!stored)
-        return;
-    storeIfChanged(storekeys::lastPos, numbertext::fromDouble(*stored), m_storedPos);
-
-    const std::optional<double> position = m_player->position();
-    if (!position)
-        return;
-    const std::optional<double> length = m_player->length();
-    if (!length)
-        return;
-    if (tenths(*position) != tenths(*length))
-        return;
-
-    const int count = control.lstFile.count();
-    if (count == 0)
-        return;
-    // A stored index below the list (an edited store) would otherwise walk up through
-    // entries that do not exist, one tick each, before reaching the first.
-    int next = int(control.NowIndex) + 1;
-    if (next >= count || next < 0)
-        next = 0;
-    control.NowIndex = static_cast<qint16>(next);
-    crashmark::setItem(control.NowIndex);
-    m_player->setFile(control.lstFile.text(control.NowIndex));
-    // A set that is off or still warming up stays silent and keeps the user's place: the next
-    // item waits at its start, stopped, and the warm-up's end plays it from there.
-    if (!picBlack->isHidden())
-        m_player->stop();
-    if (m_setWithoutFile <= count)
-        ++m_setWithoutFile;
-}
-
-// The stored value is already durable, so writing the same text again would change nothing.
-// A failed write leaves the remembered text as it was, so the next tick tries again and a
-// store another program holds costs one quick failure a key. Only a store made anew (moved
-// aside, found deleted) or written by another program may have lost what was written; both
-// keys are then written afresh.
-void fShow::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
-{
-    if (text == lastStored)
-        return;
-    SettingsStore &store = SettingsStore::instance();
-    const bool written = store.write(storekeys::application, storekeys::section, key, text);
-    forgetIfStoreRemade(store); // the write itself may have found the store gone
-    if (written)
-        lastStored = text;
-}
-
-void fShow::forgetIfStoreRemade(SettingsStore &store)
-{
-    if (store.generation() == m_storeGeneration)
-        return;
-    m_storeGeneration = store.generation();
-    m_storedIndex.clear();
-    m_storedPos.clear();
+    Set::current().tick();
 }
 
 void fShow::setLamp(bool lit)
@@ -251,14 +181,11 @@ void fShow::paintEvent(QPaintEvent *)
 
 void fShow::keyPressEvent(QKeyEvent *event)
 {
-    if (!registry::get<fControl>().keyPress(*event))
+    if (!Set::current().keyPress(*event))
         QWidget::keyPressEvent(event);
 }
 
-// Alt+F4 on a satellite ends the whole set, as closing the main window does.
 void fShow::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
-    if (event->spontaneous())
-        program::end();
+    program::satelliteClosed(event);
 }

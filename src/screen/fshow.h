@@ -1,7 +1,9 @@
 // The screen window: the bezel picture, the player area over its screen, the black cover,
-// the 2000 ms warm-up and the 100 ms position watch that stores progress and moves the
-// playlist on.
+// the 2000 ms warm-up and the 100 ms position watch, whose tick the set (controller/set.h)
+// works out.
 #pragma once
+
+#include "controller/set.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -11,9 +13,8 @@
 class NoSignal;
 class Player;
 class QTimer;
-class SettingsStore;
 
-class fShow : public QWidget
+class fShow : public QWidget, public SetScreen
 {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
 
     void Load() {}
 
-    Player &mp() { return *m_player; }
+    Player &mp() override { return *m_player; }
     QTimer *tmrWait = nullptr;
     QTimer *tmrCheckPos = nullptr;
     QWidget *picBlack = nullptr;
@@ -34,7 +35,7 @@ public:
     NoSignal *picNoSignal = nullptr;
 
     // The bezel's lamp, lit while the set is switched on.
-    void setLamp(bool lit);
+    void setLamp(bool lit) override;
     bool lamp() const { return m_lampLit; }
 
     // The player area's size in twips; its place never changes.
@@ -42,7 +43,11 @@ public:
     void setAreaHeight(float twips);
     // The dark screen of a set that is off or warming up: the black cover shown (over the words
     // of a screen without signal) and the player area shrunk to 0 by 0.
-    void coverScreen();
+    void coverScreen() override;
+    bool covered() const override;
+    void setWarmUp(bool running) override;
+    bool warmingUp() const override;
+    void showNoSignal(bool shown, const EntryList &list) override;
     float areaWidth() const;
     float areaHeight() const;
 
@@ -55,18 +60,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
-    void showNoSignal();
-    void forgetIfStoreRemade(SettingsStore &store);
-
     std::unique_ptr<Player> m_player;
     QPixmap m_bezel;
     QPixmap m_bezelLit;
     bool m_lampLit = false;
-    // Files the watch gave the player since one last opened: more than the list holds means
-    // the watch has been all round it and nothing opened.
-    int m_setWithoutFile = 0;
-    QString m_storedIndex;
-    QString m_storedPos;
-    quint64 m_storeGeneration = 0;
 };

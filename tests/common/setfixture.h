@@ -6,8 +6,8 @@
 #include "controller/fcontrol.h"
 #include "fakeplayer.h"
 #include "playlist/playlistfile.h"
-#include "playlist/settingsstore.h"
 #include "screen/fshow.h"
+#include "store/settingsstore.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,8 +1,8 @@
 // What the set makes of stored texts and playlist files that no run of the program wrote: edits
 // from outside, damage, files that are not files. The start-up must read them by its rules,
 // never hang on them and never lose the place it was asked to resume.
-#include "playlist/numbertext.h"
 #include "setfixture.h"
+#include "store/numbertext.h"
 #include "testmedia.h"
 
 #include <QElapsedTimer>

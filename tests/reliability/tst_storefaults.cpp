@@ -2,7 +2,7 @@
 // an error): it keeps giving what it holds, its writes fail without harm and without a message
 // at every tick, and it takes writes again once the fault is gone. The disk is a small tmpfs of
 // the test's own, which needs root; elsewhere the test is skipped.
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 #include "storewarnings.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // The file settings dialog: its list operations, what it loads, what OK saves and parks, what
 // a failed save keeps, what Cancel keeps, what a drop adds, why a list reads empty, and what
 // files handed over from a command line add.
+#include "app/fmenu.h"
 #include "playlist/fsetting.h"
 
 #include "setfixture.h"
@@ -557,6 +558,45 @@ private slots:
              {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"), media.path()})
             QVERIFY2(boxes.texts.first().contains(named), qPrintable(boxes.texts.first()));
         QVERIFY(!boxes.texts.first().contains(a));
+        QCOMPARE(fileBytes(playlistfile::path()), before);
+    }
+
+    // A later start that hands files over while the dialog is open gives them to that dialog:
+    // no second dialog opens inside the first, and nothing is saved until OK.
+    void laterStartWhileTheDialogIsOpen()
+    {
+        QTemporaryDir media;
+        const QString a = media.filePath(QStringLiteral("a.mp4"));
+        const QString b = media.filePath(QStringLiteral("b.mp4"));
+        for (const QString &path : {a, b}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(setfixture::reset(QStringList{"/first"}, {}));
+        const QByteArray before = fileBytes(playlistfile::path());
+        const auto line = [](const QString &path) {
+            return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+        };
+        fMenu menu;
+        QStringList afterFirst, afterSecond;
+        bool sameDialog = false;
+        bool ran = false;
+        QTimer::singleShot(0, &menu, [&] {
+            fSetting *open = &registry::get<fSetting>();
+            menu.OpenFiles({line(a)});
+            afterFirst = open->entries();
+            menu.OpenFiles({line(b)});
+            afterSecond = open->entries();
+            sameDialog = &registry::get<fSetting>() == open && open->isVisible();
+            ran = true;
+            open->reject();
+        });
+        menu.mnuFileSetting_Click();
+        QVERIFY(ran);
+        QVERIFY(sameDialog);
+        QCOMPARE(afterFirst, (QStringList{"/first", a}));
+        QCOMPARE(afterSecond, (QStringList{"/first", a, b}));
+        QVERIFY(!registry::isLoaded<fSetting>());
         QCOMPARE(fileBytes(playlistfile::path()), before);
     }
 

@@ -1,5 +1,5 @@
 // Number texts as the store holds them, under the C locale and under one with a decimal comma.
-#include "playlist/numbertext.h"
+#include "store/numbertext.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -11,6 +11,37 @@
 using setfixture::player;
 using setfixture::stored;
 
+namespace {
+
+// The set's windows as the set sees them, without a window: what it was told to show.
+class ScreenStandIn : public SetScreen
+{
+public:
+    FakePlayer player;
+    bool cover = false;
+    bool warming = false;
+    bool lamp = false;
+    bool noSignal = false;
+
+    Player &mp() override { return player; }
+    void coverScreen() override { cover = true; }
+    bool covered() const override { return cover; }
+    void setWarmUp(bool running) override { warming = running; }
+    bool warmingUp() const override { return warming; }
+    void setLamp(bool lit) override { lamp = lit; }
+    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
+};
+
+class PanelStandIn : public SetPanel
+{
+public:
+    bool on = false;
+    void showSwitch(bool switchedOn, bool) override { on = switchedOn; }
+    void showKnob(int, int) override {}
+};
+
+} // namespace
+
 class TestPositionWatch : public QObject
 {
     Q_OBJECT
@@ -144,6 +175,48 @@ private slots:
         QTEST(stored(storekeys::lastPos), "lastPos");
     }
 
+    // The same loop on the set alone, restored from the store and switched on by hand, with no
+    // window made: the set's rules do not lean on the windows.
+    void watchWithoutWindows_data() { watch_data(); }
+    void watchWithoutWindows()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, storedIndex);
+        QFETCH(double, position);
+        QFETCH(bool, lengthFails);
+        QFETCH(double, length);
+        QFETCH(int, ticks);
+        QFETCH(int, index);
+        QFETCH(QStringList, files);
+
+        QMap<QString, QString> store{{storekeys::lastPos, QStringLiteral("x")}};
+        if (!storedIndex.isNull())
+            store.insert(storekeys::lastIndex, storedIndex);
+        QVERIFY(setfixture::reset(entries, store));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        Set set(panel, [&]() -> SetScreen & { return screen; });
+        set.restore();
+        QVERIFY(screen.cover);
+        QVERIFY(!panel.on);
+        set.switchOn();
+        QVERIFY(panel.on && screen.lamp && screen.warming);
+        // The warm-up's end, as the screen does it.
+        screen.cover = screen.warming = false;
+        screen.player.calls.clear();
+        screen.player.positionValue = position;
+        screen.player.lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
+        for (int i = 0; i < ticks; ++i)
+            set.tick();
+
+        QCOMPARE(int(set.index), index);
+        QCOMPARE(screen.player.calls, files);
+        QTEST(stored(storekeys::lastIndex), "lastIndex");
+        QTEST(stored(storekeys::lastPos), "lastPos");
+        QVERIFY(!registry::isLoaded<fControl>());
+        QVERIFY(!registry::isLoaded<fShow>());
+    }
+
     // The store trails the player by one tick: an index that a tick has just loaded is
     // stored at the next one.
     void storesEveryTick()
@@ -162,6 +235,30 @@ private slots:
         tick();
         QCOMPARE(stored(storekeys::lastIndex), QStringLiteral("1"));
         QCOMPARE(stored(storekeys::lastPos), QStringLiteral("0"));
+    }
+
+    // A tick writes a key only when its text has changed: the store is durable already, and a
+    // set standing still writes nothing at all. Every write looks at the store's files first
+    // and makes the store anew when they are gone, which tells a write that was tried from one
+    // that was not (SQLite itself leaves a row written with the same text untouched).
+    void unchangedValuesAreNotWrittenAgain()
+    {
+        start({"/m/a.mp4", "/m/b.mp4"}, {});
+        player()->lengthValue = 60.0;
+        player()->positionValue = 1.5;
+        tick();
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("1.5"));
+        SettingsStore &store = SettingsStore::instance();
+        for (const char *journal : {"-wal", "-shm"})
+            QVERIFY(QFile::remove(store.path() + QLatin1String(journal)));
+        const quint64 generation = store.generation();
+        for (int i = 0; i < 5; ++i)
+            tick();
+        QCOMPARE(store.generation(), generation);
+        player()->positionValue = 1.6;
+        tick();
+        QVERIFY(store.generation() > generation);
+        QCOMPARE(stored(storekeys::lastPos), QStringLiteral("1.6"));
     }
 
     // A store that cannot be written (here another program holds its lock) does not stop the

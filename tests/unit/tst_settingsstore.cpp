@@ -1,7 +1,7 @@
 // The settings store: defaults, durability across processes, a writer killed mid-loop, a write
 // that cannot happen, another connection holding the lock, and a store deleted, replaced or
 // altered under the program.
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 #include "storewarnings.h"
 
 #include <QDir>
@@ -58,6 +58,31 @@ bool writesWithin(SettingsStore &store, const QString &key, const QString &text,
         QTest::qWait(100);
     }
     return false;
+}
+
+// What the database file alone holds for a key, without its journal: a copy of it is read,
+// so that nothing the journal still holds is seen.
+QString inDatabaseFile(const QString &path, const QString &key)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite3"));
+    if (!QFile::copy(path, copy))
+        return {};
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *select = nullptr;
+    QString value;
+    if (sqlite3_open(QFile::encodeName(copy).constData(), &db) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key=?1", -1, &select, nullptr)
+               == SQLITE_OK) {
+        const QByteArray k = key.toUtf8();
+        sqlite3_bind_text(select, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            value =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value;
 }
 
 bool runAsUnprivileged(const QStringList &args, int *exitCode)
@@ -287,6 +312,28 @@ private slots:
         QCOMPARE(again.read(app, section, "AutoPlay"), QStringLiteral("1"));
         QCOMPARE(again.read(app, section, "LastIndex"), QStringLiteral("4"));
         QCOMPARE(again.read(app, section, "LastPos"), QStringLiteral("7"));
+        QCOMPARE(storewarnings::count, 1);
+    }
+
+    // The journal is folded into the database file a moment after a write, without the store
+    // being closed, so that a power cut loses no more than about a second; and the checkpoints
+    // follow the store when it is made anew at its path.
+    void checkpointFoldsTheJournal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.sqlite3");
+        SettingsStore store(path);
+        QVERIFY(store.write(app, section, "LastPos", "12.5"));
+        QTRY_COMPARE_WITH_TIMEOUT(inDatabaseFile(path, "LastPos"), QStringLiteral("12.5"), 10000);
+        QVERIFY(store.write(app, section, "LastPos", "13"));
+        QTRY_COMPARE_WITH_TIMEOUT(inDatabaseFile(path, "LastPos"), QStringLiteral("13"), 10000);
+
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QVERIFY(QFile::remove(path + suffix));
+        const quint64 generation = store.generation();
+        QVERIFY(store.write(app, section, "LastPos", "14"));
+        QVERIFY(store.generation() > generation);
+        QTRY_COMPARE_WITH_TIMEOUT(inDatabaseFile(path, "LastPos"), QStringLiteral("14"), 10000);
         QCOMPARE(storewarnings::count, 1);
     }
 

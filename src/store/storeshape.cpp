@@ -1,9 +1,9 @@
 // The settings table as the program made it is the interface other tools read; a table that
 // someone altered (a column more, a trigger, no primary key, a view) would make every write
 // fail, so it is found at opening and set aside, keeping what it still holds.
-#include "playlist/storeshape.h"
+#include "store/storeshape.h"
 
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QSet>
 #include <sqlite3.h>

@@ -2,10 +2,10 @@
 // statement, and a checkpoint at most once a second, so that even a power cut loses at most
 // about a second while a killed process loses nothing that was written. The checkpoint runs
 // on a thread of its own: it waits for the disk, and the writes come from the GUI thread.
-#include "playlist/settingsstore.h"
+#include "store/settingsstore.h"
 
-#include "playlist/checkpointer.h"
-#include "playlist/storefiles.h"
+#include "store/checkpointer.h"
+#include "store/storefiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
+
+#include <chrono>
 
 namespace {
 
@@ -165,7 +167,7 @@ void SettingsStore::putCarried()
 // folder's rights restored) is used again without a restart. A store that can only be read
 // (a read-only file or folder, a full disk that has no room for its journal) is opened for
 // reading, so that the set still resumes where it was and keeps its auto-play.
-bool SettingsStore::open()
+bool SettingsStore::open(int waitMs)
 {
     m_busy = false;
     if (m_db)
@@ -183,7 +185,7 @@ bool SettingsStore::open()
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray otherShape;
         const int rc = openWith(QFile::encodeName(m_path),
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &otherShape);
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, waitMs, &otherShape);
         if (rc == SQLITE_OK && !otherShape.isEmpty()) {
             if (attempt == 0) {
                 carry(storeshape::rowsOf(m_db));
@@ -195,7 +197,7 @@ bool SettingsStore::open()
                 qWarning("kadrix: the settings store %s cannot be used (%s) nor moved aside",
                          qPrintable(m_path), otherShape.constData());
             m_warned = true;
-            return openForReading();
+            return openForReading(waitMs);
         }
         if (rc == SQLITE_OK) {
             m_writable = !sqlite3_db_readonly(m_db, "main");
@@ -224,7 +226,7 @@ bool SettingsStore::open()
             qWarning("kadrix: the settings store %s cannot be opened: %s", qPrintable(m_path),
                      message.constData());
         m_warned = true;
-        return openForReading();
+        return openForReading(waitMs);
     }
     if (m_db) {
         if (!m_warned)
@@ -240,13 +242,13 @@ bool SettingsStore::open()
 // The steps of opening that every way of opening shares; a connection that cannot write
 // leaves the journal mode and the table as the file has them. A writable one also looks at
 // the table's shape: *otherShape then says what is wrong with it.
-int SettingsStore::openWith(const QByteArray &name, int flags, QByteArray *otherShape)
+int SettingsStore::openWith(const QByteArray &name, int flags, int waitMs, QByteArray *otherShape)
 {
     int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     const bool writable = rc == SQLITE_OK && !sqlite3_db_readonly(m_db, "main");
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, m_waitMs);
+        sqlite3_busy_timeout(m_db, waitMs);
         if (writable)
             rc = sqlite3_exec(m_db,
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
@@ -283,11 +285,12 @@ int SettingsStore::openWith(const QByteArray &name, int flags, QByteArray *other
 
 // A journal in WAL mode needs its shared-memory file even for reading; where that cannot be
 // made (a read-only folder), the file alone is read as it stands.
-bool SettingsStore::openForReading()
+bool SettingsStore::openForReading(int waitMs)
 {
     const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
     for (const char *options : {"?mode=ro", "?mode=ro&immutable=1"}) {
-        if (openWith(uri + options, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        if (openWith(uri + options, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, waitMs, nullptr)
+            == SQLITE_OK) {
             m_writable = false;
             return true;
         }
@@ -306,10 +309,9 @@ QString SettingsStore::read(const QString &application, const QString &section, 
         if (sameKey(row, application, section, key))
             result = row.value;
     }
-    m_waitMs = 200;
-    if (!open())
+    if (!open(readWaitMs))
         return result;
-    sqlite3_busy_timeout(m_db, m_waitMs);
+    sqlite3_busy_timeout(m_db, readWaitMs);
     if (bindText(m_select, 1, application) && bindText(m_select, 2, section)
         && bindText(m_select, 3, key)) {
         const int rc = sqlite3_step(m_select);
@@ -392,7 +394,11 @@ bool SettingsStore::writeNow(const QString &application, const QString &section,
                              const QString &text)
 {
     // A store that cannot be written is tried again once a second, not at every tick.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // On the monotonic clock: a wall clock stepped back would hold every write until it caught
+    // up again.
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
     if (now < m_writeRetryAtMs)
         return false;
     if (m_db && !m_writable)
@@ -400,8 +406,7 @@ bool SettingsStore::writeNow(const QString &application, const QString &section,
     // A few microseconds a write: what someone did to the files is found at the next tick.
     if (m_db && !storefiles::stillAt(m_path, m_files))
         remake();
-    m_waitMs = 0;
-    if (!open() || !m_writable) {
+    if (!open(0) || !m_writable) {
         if (!m_busy)
             m_writeRetryAtMs = now + 1000;
         return false;

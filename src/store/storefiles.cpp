@@ -1,5 +1,5 @@
 // The settings store's files as the connection opened them.
-#include "playlist/storefiles.h"
+#include "store/storefiles.h"
 
 #include <QFile>
 #include <sys/stat.h>

@@ -4,8 +4,8 @@
 // waits for another program that holds the store: it fails at once and can be tried again.
 #pragma once
 
-#include "playlist/storefiles.h"
-#include "playlist/storeshape.h"
+#include "store/storefiles.h"
+#include "store/storeshape.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,9 +47,11 @@ public:
     static QString defaultPath();
 
 private:
-    bool open();
-    int openWith(const QByteArray &name, int flags, QByteArray *otherShape);
-    bool openForReading();
+    // waitMs: how long a statement may wait for another connection's lock: reads a little (a
+    // writer elsewhere never blocks them in WAL mode), writes not at all.
+    bool open(int waitMs);
+    int openWith(const QByteArray &name, int flags, int waitMs, QByteArray *otherShape);
+    bool openForReading(int waitMs);
     void close();
     void moveAside(const char *reason, bool salvaged = false);
     void remake();
@@ -70,15 +72,14 @@ private:
     std::unique_ptr<Checkpointer> m_checkpointer;
     // The open connection takes writes; a store that can only be read is still read.
     bool m_writable = false;
-    // After a store could not be opened for writing, writes fail without trying until then.
+    // After a store could not be opened for writing, writes fail without trying until then, on
+    // the monotonic clock.
     qint64 m_writeRetryAtMs = 0;
     // The present fault has been reported once; it is not repeated at every tick.
     bool m_warned = false;
     // The last open failed only because another connection held the store.
     bool m_busy = false;
-    // How long a statement may wait for another connection's lock: reads a little (a writer
-    // elsewhere never blocks them in WAL mode), writes not at all.
-    int m_waitMs = 200;
+    static constexpr int readWaitMs = 200;
     // The database, its journal and its shared memory as they were opened; a write that finds
     // any of them gone or replaced makes the store anew.
     storefiles::Ids m_files;

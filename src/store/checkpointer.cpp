@@ -1,5 +1,5 @@
 // The checkpoint thread of the settings store.
-#include "playlist/checkpointer.h"
+#include "store/checkpointer.h"
 
 #include <QFile>
 #include <sqlite3.h>

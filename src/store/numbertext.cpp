@@ -1,5 +1,5 @@
 // Conversions between numbers and the texts the settings store holds.
-#include "playlist/numbertext.h"
+#include "store/numbertext.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,0 +1,27 @@
+// The docking of the set: what a tick of the main window's docking timer reads from the X
+// server and does with the panel and the screen, and the one fit of the set on the screen at
+// start. The sums themselves are docking::plan and docking::fitOnScreen.
+#pragma once
+
+#include "app/docking.h"
+
+class QRect;
+class QWidget;
+
+namespace dock {
+
+// Where the three windows stand, in twips, from their outer frames in device pixels at
+// `ratio` device pixels to the device-independent one.
+docking::Geometry read(const QWidget &menu, const QRect &menuFrame, const QWidget &control,
+                       const QRect &panelFrame, const QWidget &screen, const QRect &shownFrame,
+                       double ratio);
+
+// One docking tick: each satellite put back under the main window, both hidden while it is
+// minimised and shown otherwise.
+void tick(QWidget &menu, QWidget &control, QWidget &screen);
+
+// Moves the main window so that the whole docked set lies on the main window's screen; true
+// when it moved it.
+bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen);
+
+} // namespace dock

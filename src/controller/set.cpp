@@ -1,0 +1,255 @@
+// The set's state and rules.
+#include "controller/set.h"
+
+#include "controller/crashmark.h"
+#include "controller/knob.h"
+#include "controller/playlistwatch.h"
+#include "playlist/playlistfile.h"
+#include "screen/player/player.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
+
+#include <QKeyEvent>
+#include <cmath>
+
+namespace {
+
+// Tenths of a second, a value halfway between two tenths going to the even one.
+double tenths(double seconds)
+{
+    return std::nearbyint(seconds * 10.0);
+}
+
+} // namespace
+
+Set::Set(SetPanel &panel, std::function<SetScreen &()> screen)
+    : m_panel(panel)
+    , m_screen(std::move(screen))
+{}
+
+void Set::loadList()
+{
+    list.clear();
+    list.append(playlistfile::read(playlistfile::path()));
+    index = 0;
+}
+
+// Every step is tried in turn.
+void Set::restore()
+{
+    SettingsStore &store = SettingsStore::instance();
+    loadList();
+    if (const auto stored = numbertext::toInt16(
+            store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
+        index = *stored;
+    const std::optional<int> passedOver =
+        crashmark::resumeAfter(crashmark::take(), index, list.count());
+    if (passedOver) {
+        qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.",
+                 int(index));
+        index = static_cast<qint16>(*passedOver);
+        // Stored at once: should the next item end the run too before the position watch has
+        // stored it, the next start passes over that one in turn.
+        store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
+                    numbertext::fromWhole(index));
+        store.write(storekeys::application, storekeys::section, storekeys::lastPos,
+                    numbertext::fromDouble(0.0));
+    }
+    crashmark::setItem(index);
+    showSwitch(false);
+    std::optional<double> position = numbertext::toDouble(
+        store.read(storekeys::application, storekeys::section, storekeys::lastPos));
+    if (passedOver)
+        position.reset();
+    park(position);
+    // Text that is no number leaves the set off, like any number other than 1.
+    const auto autoPlay = numbertext::toDouble(
+        store.read(storekeys::application, storekeys::section, storekeys::autoPlay));
+    if (autoPlay && *autoPlay == 1.0)
+        switchOn();
+}
+
+// Each step is tried whatever the one before did: an empty playlist fails the file and must
+// still leave the player stopped behind the black cover.
+void Set::park(std::optional<double> position)
+{
+    SetScreen &screen = m_screen();
+    Player &player = screen.mp();
+    player.setFile(list.text(index));
+    player.stop();
+    if (position)
+        player.setPosition(*position);
+    screen.coverScreen();
+}
+
+void Set::reloadAndPark()
+{
+    loadList();
+    park(0.0);
+}
+
+// The item playing plays on where it is still listed; the set otherwise goes, as it is
+// switched, to the start of the entry at the same index or of the first.
+void Set::follow(const QStringList &entries)
+{
+    const playlistwatch::Place place = playlistwatch::follow(list.entries(), index, entries);
+    list.clear();
+    list.append(entries);
+    index = static_cast<qint16>(place.index);
+    crashmark::setItem(index);
+    if (place.itemKept)
+        return;
+    // Switched on, the new entry plays from its start; off or warming up, it waits there.
+    SetScreen &screen = m_screen();
+    Player &player = screen.mp();
+    player.setFile(list.text(index));
+    if (!m_switchedOn || screen.warmingUp()) {
+        player.stop();
+        player.setPosition(0.0);
+    }
+}
+
+void Set::switchOff()
+{
+    SetScreen &screen = m_screen();
+    screen.setWarmUp(false);
+    screen.coverScreen();
+    showSwitch(false);
+    screen.mp().stop();
+}
+
+void Set::switchOn()
+{
+    showSwitch(true);
+    m_screen().setWarmUp(true);
+}
+
+// The switch picture, the bezel's lamp and the screen saver follow the rocker together.
+void Set::showSwitch(bool on)
+{
+    const bool changed = m_switchedOn != on;
+    m_switchedOn = on;
+    m_panel.showSwitch(on, changed);
+    m_screen().setLamp(on);
+}
+
+void Set::setKnob(int position)
+{
+    const int was = m_knob;
+    m_knob = position;
+    m_panel.showKnob(position, was);
+    m_screen().mp().setVolume(position == 1   ? knob::highVolume
+                              : position == 2 ? knob::middleVolume
+                                              : knob::lowVolume);
+}
+
+// A knob at its stop stays there. Space held down works the rocker once, as a click does.
+bool Set::keyPress(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Space:
+        if (!event.isAutoRepeat())
+            m_switchedOn ? switchOff() : switchOn();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+        if (m_knob > 1)
+            setKnob(m_knob - 1);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+        if (m_knob < 3)
+            setKnob(m_knob + 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The set is on and nothing can play: the list is empty, or the watch has given the player
+// every entry in turn and none opened. A file that opens takes the words away at the next
+// tick; switching off covers them with the black screen.
+void Set::refreshNoSignal()
+{
+    SetScreen &screen = m_screen();
+    const bool hasFile = screen.mp().hasFile();
+    if (hasFile)
+        m_setWithoutFile = 0;
+    const int count = list.count();
+    screen.showNoSignal(!screen.covered() && !hasFile && (count == 0 || m_setWithoutFile > count),
+                        list);
+}
+
+void Set::tick()
+{
+    SetScreen &screen = m_screen();
+    Player &player = screen.mp();
+    refreshNoSignal();
+    crashmark::setItem(index);
+    // What the settings dialog could not store at once (another program held the store) goes
+    // in as soon as the store takes writes.
+    SettingsStore::instance().writeKept();
+    // Once a tick, and after each write below: only a write, or another program, changes it.
+    forgetIfStoreRemade(SettingsStore::instance());
+    // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
+    // skipped, and the next tick writes again.
+    storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(index), m_storedIndex);
+    const std::optional<double> stored = player.position();
+    if (!stored)
+        return;
+    storeIfChanged(storekeys::lastPos, numbertext::fromDouble(*stored), m_storedPos);
+
+    const std::optional<double> position = player.position();
+    if (!position)
+        return;
+    const std::optional<double> length = player.length();
+    if (!length)
+        return;
+    if (tenths(*position) != tenths(*length))
+        return;
+
+    const int count = list.count();
+    if (count == 0)
+        return;
+    // A stored index below the list (an edited store) would otherwise walk up through
+    // entries that do not exist, one tick each, before reaching the first.
+    int next = int(index) + 1;
+    if (next >= count || next < 0)
+        next = 0;
+    index = static_cast<qint16>(next);
+    crashmark::setItem(index);
+    player.setFile(list.text(index));
+    // A set that is off or still warming up stays silent and keeps the user's place: the next
+    // item waits at its start, stopped, and the warm-up's end plays it from there.
+    if (screen.covered())
+        player.stop();
+    if (m_setWithoutFile <= count)
+        ++m_setWithoutFile;
+}
+
+// The stored value is already durable, so writing the same text again would change nothing.
+// A failed write leaves the remembered text as it was, so the next tick tries again and a
+// store another program holds costs one quick failure a key. Only a store made anew (moved
+// aside, found deleted) or written by another program may have lost what was written; both
+// keys are then written afresh.
+void Set::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
+{
+    if (text == lastStored)
+        return;
+    SettingsStore &store = SettingsStore::instance();
+    const bool written = store.write(storekeys::application, storekeys::section, key, text);
+    forgetIfStoreRemade(store); // the write itself may have found the store gone
+    if (written)
+        lastStored = text;
+}
+
+void Set::forgetIfStoreRemade(SettingsStore &store)
+{
+    if (store.generation() == m_storeGeneration)
+        return;
+    m_storeGeneration = store.generation();
+    m_storedIndex.clear();
+    m_storedPos.clear();
+}

@@ -1,0 +1,102 @@
+// The set's state and rules in one place, apart from any window: the playlist in memory, the
+// current index, the switch and the knob, and the player's use by the start-up, the switch,
+// the position watch and the settings dialog's OK. The windows show what it says.
+#pragma once
+
+#include "controller/entrylist.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Player;
+class QKeyEvent;
+class SettingsStore;
+
+// What the set asks of the screen window.
+class SetScreen
+{
+public:
+    virtual Player &mp() = 0;
+    // The dark screen: the black cover shown, 無訊號 hidden, the player area 0 by 0.
+    virtual void coverScreen() = 0;
+    virtual bool covered() const = 0;
+    virtual void setWarmUp(bool running) = 0;
+    virtual bool warmingUp() const = 0;
+    virtual void setLamp(bool lit) = 0;
+    // 無訊號 over the player area, or not; the list is for the words under it.
+    virtual void showNoSignal(bool shown, const EntryList &list) = 0;
+
+protected:
+    ~SetScreen() = default;
+};
+
+// What the set asks of the panel: its pictures follow the switch and the knob.
+class SetPanel
+{
+public:
+    virtual void showSwitch(bool on, bool changed) = 0;
+    virtual void showKnob(int position, int was) = 0;
+
+protected:
+    ~SetPanel() = default;
+};
+
+class Set
+{
+public:
+    // The screen is asked for anew each time: it is made on first use.
+    Set(SetPanel &panel, std::function<SetScreen &()> screen);
+
+    // The program's set, the one the panel holds: made, with the panel, on first use.
+    static Set &current();
+
+    EntryList list;
+    qint16 index = 0;
+
+    bool switchedOn() const { return m_switchedOn; }
+    // 1 (high) to 3 (low).
+    int knob() const { return m_knob; }
+
+    // Reads the playlist file into the list and goes to its first entry.
+    void loadList();
+    // The stored item at the stored position, stopped behind the black cover, and switched on
+    // when auto-play is set. An item that ended the last run abnormally is passed over.
+    void restore();
+    // After the settings dialog's OK: the list read anew, the set parked at its first entry.
+    void reloadAndPark();
+    // The playlist file was rewritten by another program and gave these entries.
+    void follow(const QStringList &entries);
+
+    void switchOn();
+    void switchOff();
+    void setKnob(int position);
+    // Space works the rocker, Up and + turn the knob louder, Down and - quieter. False for any
+    // other key.
+    bool keyPress(const QKeyEvent &event);
+
+    // The position watch's tick.
+    void tick();
+    // 無訊號 as the set is now: on, and nothing can play.
+    void refreshNoSignal();
+
+private:
+    // The player given the entry at the index, stopped, at the position when there is one,
+    // behind the black cover.
+    void park(std::optional<double> position);
+    void showSwitch(bool on);
+    void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
+    void forgetIfStoreRemade(SettingsStore &store);
+
+    SetPanel &m_panel;
+    std::function<SetScreen &()> m_screen;
+    bool m_switchedOn = false;
+    int m_knob = 1;
+    // Files the watch gave the player since one last opened: more than the list holds means
+    // the watch has been all round it and nothing opened.
+    int m_setWithoutFile = 0;
+    QString m_storedIndex;
+    QString m_storedPos;
+    quint64 m_storeGeneration = 0;
+};

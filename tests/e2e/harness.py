@@ -4,6 +4,7 @@ through xdotool, and screenshots to see what the screen shows."""
 
 import functools
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -115,11 +116,16 @@ class Session:
         self.xvfb = None
         self.wm = None
         self.display = None
-        self._start_display()
-        if playlist is not None:
-            self.write_playlist(playlist)
-        for key, value in (store or {}).items():
-            self.store_set(key, value)
+        try:
+            self._start_display()
+            if playlist is not None:
+                self.write_playlist(playlist)
+            for key, value in (store or {}).items():
+                self.store_set(key, value)
+        except BaseException:
+            # Nobody else will: the caller never gets the session to close.
+            self.close()
+            raise
 
     # --- display -------------------------------------------------------------------------
     def _start_display(self):
@@ -152,21 +158,34 @@ class Session:
         return self.wm_log
 
     def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_size}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
-        self.env["DISPLAY"] = self.display
+        """An Xvfb on a display number of its own, far above the numbers from 0 up that mutter
+        and KWin choose for their Xwayland: they make their lock file first and write it after,
+        and an Xvfb that reads such a lock file while it is still empty takes it for a stale one
+        and the display with it, so that the window manager then meets the other server."""
+        for number in random.sample(range(100, 1000), 30):
+            read_fd, write_fd = os.pipe()
+            xvfb = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
+                 f"{self.screen_size}x24", "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            told = b""
+            deadline = time.time() + 20
+            while not told.endswith(b"\n") and time.time() < deadline:
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                told += chunk
+            os.close(read_fd)
+            if told.strip() == str(number).encode():
+                self.xvfb = xvfb
+                self.display = f":{number}"
+                self.env["DISPLAY"] = self.display
+                return
+            # That display is another server's: try the next.
+            xvfb.kill()
+            xvfb.wait(5)
+        raise AssertionError("no display number left for an Xvfb")
 
     def _start_wayland_session(self, options):
         """A headless GNOME Wayland session. Mutter starts its own Xwayland (unless --no-x11)

@@ -140,10 +140,34 @@ class Session:
             return
         if self.desktop in WAYLAND_SESSIONS:
             self._start_wayland_session([])
-        else:
+            self._wait_for_wm()
+            return
+        # On a loaded machine an X server now and then reports its display and then cannot be
+        # reached (its window manager says it "failed to open the display"); what was seen goes
+        # to stderr, and a server and window manager are started afresh.
+        seen = []
+        for _ in range(3):
             self._start_xvfb()
-            self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env, start_new_session=True,
-                                       stdout=self._wm_log(), stderr=subprocess.STDOUT)
+            answered = self.wait_for(lambda: self._display_answers() or self.xvfb.poll() is not None,
+                                     30, f"the display {self.display}")
+            if self._display_answers():
+                self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env,
+                                           start_new_session=True, stdout=self._wm_log(),
+                                           stderr=subprocess.STDOUT)
+                try:
+                    self._wait_for_wm()
+                    return
+                except AssertionError as e:
+                    if "open the display" not in str(e):
+                        raise
+                    seen.append(f"{self.display}: {e}; {self._display_state()}")
+            else:
+                seen.append(f"{self.display}: never answered ({answered}); {self._display_state()}")
+            print("harness: starting the display again: " + seen[-1], file=sys.stderr)
+            self._stop_display()
+        raise AssertionError("no display could be started: " + " | ".join(seen))
+
+    def _wait_for_wm(self):
         # The window manager is ready once it has set the supporting-WM check on the root window.
         # A loaded machine can take long to start one; one that has ended will not come.
         def ready():
@@ -153,21 +177,46 @@ class Session:
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout
         self.wait_for(ready, 60, f"the window manager of {self.desktop}")
 
+    def _display_answers(self):
+        return self.x("xprop", "-root", "-len", "1", "_NET_SUPPORTING_WM_CHECK",
+                      check=False).returncode == 0
+
+    def _display_state(self):
+        probe = self.x("xprop", "-root", "-len", "1", check=False)
+        number = self.display.lstrip(":")
+        with open(os.path.join(self.tmp, "xvfb.log"), errors="replace") as f:
+            log = f.read()[-800:]
+        return (f"Xvfb {'running' if self.xvfb.poll() is None else 'ended ' + str(self.xvfb.returncode)}, "
+                f"socket {'there' if os.path.exists('/tmp/.X11-unix/X' + number) else 'missing'}, "
+                f"a client now: {probe.returncode} {probe.stderr.strip()[:200]}, Xvfb said: {log!r}")
+
+    def _stop_display(self):
+        for proc in (self.wm, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+            if proc is not None:
+                proc.wait(5)
+        if getattr(self, "wm_log", None):
+            self.wm_log.close()
+        self.wm = None
+        self.xvfb = None
+
     def _wm_log(self):
         self.wm_log = open(os.path.join(self.tmp, "desktop.log"), "w")
         return self.wm_log
 
     def _start_xvfb(self):
         """An Xvfb on a display number of its own, far above the numbers from 0 up that mutter
-        and KWin choose for their Xwayland: they make their lock file first and write it after,
-        and an Xvfb that reads such a lock file while it is still empty takes it for a stale one
-        and the display with it, so that the window manager then meets the other server."""
+        and KWin choose for their Xwayland, so that the two never race for one display."""
         for number in random.sample(range(100, 1000), 30):
             read_fd, write_fd = os.pipe()
+            err = open(os.path.join(self.tmp, "xvfb.log"), "ab")
             xvfb = subprocess.Popen(
                 ["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
                  f"{self.screen_size}x24", "-nolisten", "tcp"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                stderr=err)
+            err.close()
             os.close(write_fd)
             told = b""
             deadline = time.time() + 20

@@ -126,7 +126,10 @@ class WindowManagerActions(harness.E2ETest):
                     s.wait_for(lambda: s.is_viewable(wid), 5, f"{what} shown")
                     away = self.iconify_and_wait(s, wid, hide, limit)
                     print(f"{what}, {hide.__name__}: back after {away * 1000:.0f} ms")
-                    self.assertTrue(s.is_viewable(s.panel) and s.is_viewable(s.screen))
+                    # A window manager that took the set down with the dialog has it shown again
+                    # by the next docking ticks.
+                    s.wait_for(lambda: s.is_viewable(s.panel) and s.is_viewable(s.screen), 2,
+                               "the panel and the screen on the screen")
                     if open_it:
                         # Still the working modal dialog: Esc closes it and frees the set.
                         s.activate(wid)

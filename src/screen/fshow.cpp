@@ -13,12 +13,65 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 fShow::PlayerFactory &playerFactory()
 {
     static fShow::PlayerFactory factory;
     return factory;
+}
+
+struct MissingScan
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool anyThere = false;
+    QString firstMissing;
+};
+
+// Why nothing plays. The words come up just when a share may have stopped answering, and asking
+// it whether a file is there can then hold the asker for ever: the entries are looked at on a
+// thread of their own, waited for a moment only, and a look still out stands for files that do
+// not answer (none plays) without sending another.
+QString reasonNothingPlays(const QStringList &entries)
+{
+    static std::weak_ptr<MissingScan> out; // only the GUI thread touches it
+    std::shared_ptr<MissingScan> scan = out.lock();
+    if (scan) {
+        const std::lock_guard lock(scan->mutex);
+        if (!scan->finished)
+            return NoSignal::unplayableReason();
+    }
+    scan = std::make_shared<MissingScan>();
+    out = scan;
+    std::thread([scan, entries] {
+        bool anyThere = false;
+        QString firstMissing;
+        for (const QString &entry : entries) {
+            anyThere = QFileInfo::exists(entry);
+            if (anyThere)
+                break;
+            if (firstMissing.isEmpty())
+                firstMissing = entry;
+        }
+        const std::lock_guard lock(scan->mutex);
+        scan->anyThere = anyThere;
+        scan->firstMissing = firstMissing;
+        scan->finished = true;
+        scan->done.notify_all();
+    }).detach();
+    std::unique_lock lock(scan->mutex);
+    if (!scan->done.wait_for(lock, std::chrono::milliseconds(80), [&] { return scan->finished; })
+        || scan->anyThere)
+        return NoSignal::unplayableReason();
+    return NoSignal::missingReason(scan->firstMissing);
 }
 
 } // namespace
@@ -138,23 +191,13 @@ void fShow::tmrWait_Timer()
 }
 
 // Why nothing plays is worked out as the words come up; the list is only looked at again the
-// next time.
+// next time they do.
 void fShow::showNoSignal(bool shown, const EntryList &list)
 {
     const int count = list.count();
     picNoSignal->setHint(count == 0);
-    if (shown && picNoSignal->isHidden() && count > 0) {
-        QString firstMissing;
-        bool anyThere = false;
-        for (int i = 0; i < count && !anyThere; ++i) {
-            const QString entry = list.text(i);
-            anyThere = QFileInfo::exists(entry);
-            if (!anyThere && firstMissing.isEmpty())
-                firstMissing = entry;
-        }
-        picNoSignal->setReason(anyThere ? NoSignal::unplayableReason()
-                                        : NoSignal::missingReason(firstMissing));
-    }
+    if (shown && picNoSignal->isHidden() && count > 0)
+        picNoSignal->setReason(reasonNothingPlays(list.entries()));
     picNoSignal->setVisible(shown);
 }
 

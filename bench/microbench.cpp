@@ -2,8 +2,8 @@
 // library the program runs: the settings store's two writes of one position-watch tick, and a
 // full playlist read into the panel (LoadList) and into the settings dialog (Load).
 // bench/run drives it; it prints one "name value" line per figure, times in microseconds.
-#include "controller/fcontrol.h"
-#include "playlist/fsetting.h"
+#include "windows/fcontrol.h"
+#include "windows/fsetting.h"
 #include "store/numbertext.h"
 #include "playlist/playlistfile.h"
 #include "store/settingsstore.h"

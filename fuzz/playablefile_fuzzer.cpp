@@ -1,7 +1,7 @@
 // Feeds the check of a playlist entry any name and any file content. Whatever it is given, the
 // check ends (a FIFO or a device never holds it), opens only regular files that are no concat
 // script, names to the engine only the file it opened, and keeps no descriptor of what it refused.
-#include "screen/player/playablefile.h"
+#include "player/playablefile.h"
 
 #include <QByteArray>
 #include <QFile>

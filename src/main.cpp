@@ -1,8 +1,8 @@
 // Velmora: the TV set of a bus on the desktop. The main window's load runs the whole start-up.
 #include "app/commandline.h"
-#include "app/fabout.h"
-#include "app/fmenu.h"
-#include "app/fsplash.h"
+#include "windows/fabout.h"
+#include "windows/fmenu.h"
+#include "windows/fsplash.h"
 #include "app/modalguard.h"
 #include "app/oneset.h"
 #include "app/platform.h"
@@ -10,10 +10,10 @@
 #include "app/registry.h"
 #include "app/startupnotice.h"
 #include "controller/crashmark.h"
-#include "controller/fcontrol.h"
-#include "playlist/fsetting.h"
-#include "screen/fshow.h"
-#include "screen/player/enginerelease.h"
+#include "windows/fcontrol.h"
+#include "windows/fsetting.h"
+#include "windows/fshow.h"
+#include "player/enginerelease.h"
 
 #include <QApplication>
 #include <QDir>

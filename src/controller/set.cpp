@@ -5,7 +5,7 @@
 #include "controller/knob.h"
 #include "controller/playlistwatch.h"
 #include "playlist/playlistfile.h"
-#include "screen/player/player.h"
+#include "player/player.h"
 #include "store/numbertext.h"
 #include "store/settingsstore.h"
 

@@ -1,7 +1,7 @@
 // A player that only records what it is asked, for the logic of the timers and the switch.
 #pragma once
 
-#include "screen/player/player.h"
+#include "player/player.h"
 
 #include <QStringList>
 #include <QWidget>

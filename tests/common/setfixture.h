@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/registry.h"
-#include "controller/fcontrol.h"
+#include "windows/fcontrol.h"
 #include "fakeplayer.h"
 #include "playlist/playlistfile.h"
-#include "screen/fshow.h"
+#include "windows/fshow.h"
 #include "store/settingsstore.h"
 
 #include <QFile>

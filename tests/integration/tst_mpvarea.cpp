@@ -1,7 +1,7 @@
 // The player's picture at the end of the warm-up: a file parked stopped while the area is 0 by 0
 // shows its picture as soon as the area has its size, before anything else is painted there,
 // and the log names that paint a redraw of the stopped frame rather than a black one.
-#include "screen/player/mpvplayer.h"
+#include "player/mpvplayer.h"
 #include "testmedia.h"
 
 #include <QLoggingCategory>

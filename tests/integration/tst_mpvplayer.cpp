@@ -1,6 +1,6 @@
 // The libmpv player against media that ffmpeg makes here: what the set's callers rely on,
 // one behaviour per test function.
-#include "screen/player/mpvplayer.h"
+#include "player/mpvplayer.h"
 #include "testmedia.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The decoder's threads as the real libmpv player starts them, file by file: none of their own
 // for a small clip, frame threads for a 4K one, and none again for the next small clip, so one
 // heavy file's choice does not stay with the files after it.
-#include "screen/player/mpvplayer.h"
+#include "player/mpvplayer.h"
 #include "testmedia.h"
 
 #include <QDir>

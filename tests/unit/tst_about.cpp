@@ -1,9 +1,9 @@
 // The splash and About windows: their layout and drawing, the build appended once per opening,
 // the splash lent to the About window without showing again, the ways the About window closes,
 // and its link.
-#include "app/fabout.h"
-#include "app/fmenu.h"
-#include "app/fsplash.h"
+#include "windows/fabout.h"
+#include "windows/fmenu.h"
+#include "windows/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
 

@@ -1,7 +1,7 @@
 // The autostart entry: an Exec value that a launcher reads back as exactly the program's path,
 // the whole entry written and removed, and what counts as there.
 #include "app/autostart.h"
-#include "app/fmenu.h"
+#include "windows/fmenu.h"
 
 #include <QCoreApplication>
 #include <QFile>

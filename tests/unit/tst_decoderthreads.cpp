@@ -2,7 +2,7 @@
 // enough for heavier files that no thread needs more than a quarter of a core, the engine's count
 // where that many would reach it and for what the demuxer could not size; and the video tracks
 // read from mpv's track list.
-#include "screen/player/decoderthreads.h"
+#include "player/decoderthreads.h"
 
 #include <mpv/client.h>
 

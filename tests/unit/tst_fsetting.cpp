@@ -1,8 +1,8 @@
 // The file settings dialog: its list operations, what it loads, what OK saves and parks, what
 // a failed save keeps, what Cancel keeps, what a drop adds, why a list reads empty, and what
 // files handed over from a command line add.
-#include "app/fmenu.h"
-#include "playlist/fsetting.h"
+#include "windows/fmenu.h"
+#include "windows/fsetting.h"
 
 #include "setfixture.h"
 

@@ -1,6 +1,6 @@
 // The player's volume in decibels on mpv's cubic scale: the sound drops by the decibels asked
 // for, and a level outside what the player takes is refused rather than clamped.
-#include "screen/player/mpvvolume.h"
+#include "player/mpvvolume.h"
 
 #include <QtTest>
 #include <cmath>

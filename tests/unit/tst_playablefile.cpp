@@ -1,7 +1,7 @@
 // What a playlist entry may be for the engine: a readable regular file that is no concat
 // script, reached by any name, and nothing the engine would read as a protocol, a stream or a
 // list of further files. Checked on real files, FIFOs, devices and links.
-#include "screen/player/playablefile.h"
+#include "player/playablefile.h"
 
 #include <QDir>
 #include <QFile>

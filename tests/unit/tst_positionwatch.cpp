@@ -1,6 +1,6 @@
 // The screen's two timers over a recording player: the 100 ms watch that stores progress and
 // moves the list on at an item's end, and the 2000 ms warm-up.
-#include "screen/nosignal.h"
+#include "windows/nosignal.h"
 #include "setfixture.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Every text of every window is whole: each label, button, check box and frame title is wide
 // and tall enough for its text in the fonts the set uses, the ink of its glyphs included, and
 // lies inside the window that holds it. Run at 1x and, as a second test, at QT_SCALE_FACTOR=2.
-#include "app/fabout.h"
-#include "app/fsplash.h"
+#include "windows/fabout.h"
+#include "windows/fsplash.h"
 #include "app/program.h"
-#include "playlist/fsetting.h"
+#include "windows/fsetting.h"
 
 #include "setfixture.h"
 

@@ -3,9 +3,9 @@
 // answers the set's callers rely on.
 #pragma once
 
-#include "screen/player/filecheck.h"
-#include "screen/player/playablefile.h"
-#include "screen/player/player.h"
+#include "player/filecheck.h"
+#include "player/playablefile.h"
+#include "player/player.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -7,7 +7,7 @@
 // empty inline functions and the variables mean nothing.
 #pragma once
 
-#include "screen/player/mpvplayer.h"
+#include "player/mpvplayer.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Turning rotated videos upright in mpv's video chain.
-#include "screen/player/videorotation.h"
+#include "player/videorotation.h"
 
-#include "screen/player/mpvproperties.h"
+#include "player/mpvproperties.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,5 @@
 // The screen's "no signal" picture.
-#include "screen/nosignal.h"
+#include "windows/nosignal.h"
 
 #include "app/accessible.h"
 

@@ -1,5 +1,5 @@
 // The file settings dialog.
-#include "playlist/fsetting.h"
+#include "windows/fsetting.h"
 
 #include "app/twips.h"
 #include "controller/set.h"

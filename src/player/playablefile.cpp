@@ -1,5 +1,5 @@
 // Opening and checking a playlist entry for the engine.
-#include "screen/player/playablefile.h"
+#include "player/playablefile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // waits for it only a moment, and a thread that never comes back is left behind, never joined.
 #pragma once
 
-#include "screen/player/playablefile.h"
+#include "player/playablefile.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The About window. It is made afresh from its design at every opening, so the build number
 // appended at load is never appended twice.
-#include "app/fabout.h"
+#include "windows/fabout.h"
 
 #include "app/accessible.h"
-#include "app/fsplash.h"
+#include "windows/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/twips.h"

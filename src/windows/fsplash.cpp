@@ -1,5 +1,5 @@
 // The splash window: borderless, centred, with the hourglass over it while the program loads.
-#include "app/fsplash.h"
+#include "windows/fsplash.h"
 
 #include "app/program.h"
 #include "app/twips.h"

@@ -1,5 +1,5 @@
 // The control panel window.
-#include "controller/fcontrol.h"
+#include "windows/fcontrol.h"
 
 #include "app/accessible.h"
 #include "app/program.h"
@@ -7,7 +7,7 @@
 #include "app/twips.h"
 #include "controller/playlistwatch.h"
 #include "playlist/playlistfile.h"
-#include "screen/fshow.h"
+#include "windows/fshow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // program ends.
 #pragma once
 
-#include "screen/player/playablefile.h"
+#include "player/playablefile.h"
 
 #include <QString>
 

@@ -1,19 +1,19 @@
 // The main window: its start-up sequence and its menu commands; the docking it drives is dock.*.
-#include "app/fmenu.h"
+#include "windows/fmenu.h"
 
 #include "app/autostart.h"
 #include "app/dock.h"
-#include "app/fabout.h"
-#include "app/fsplash.h"
+#include "windows/fabout.h"
+#include "windows/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "app/twips.h"
 #include "app/xwindow.h"
-#include "controller/fcontrol.h"
+#include "windows/fcontrol.h"
 #include "controller/set.h"
-#include "playlist/fsetting.h"
-#include "screen/fshow.h"
+#include "windows/fsetting.h"
+#include "windows/fshow.h"
 
 #include <QCloseEvent>
 #include <QDir>

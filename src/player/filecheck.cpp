@@ -1,5 +1,5 @@
 // The bounded check of an entry on a thread of its own.
-#include "screen/player/filecheck.h"
+#include "player/filecheck.h"
 
 #include <condition_variable>
 #include <map>

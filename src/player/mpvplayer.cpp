@@ -2,15 +2,15 @@
 // queue a call to it. mpv answers asynchronously (loadfile returns before the file is
 // open, a seek before it is done), so the player keeps its own state and answers from it
 // where mpv's properties would still describe the previous file or place.
-#include "screen/player/mpvplayer.h"
+#include "player/mpvplayer.h"
 
-#include "screen/player/enginerelease.h"
-#include "screen/player/decoderthreads.h"
-#include "screen/player/mpvarea.h"
-#include "screen/player/mpvproperties.h"
-#include "screen/player/mpvvolume.h"
-#include "screen/player/playerlog.h"
-#include "screen/player/videorotation.h"
+#include "player/enginerelease.h"
+#include "player/decoderthreads.h"
+#include "player/mpvarea.h"
+#include "player/mpvproperties.h"
+#include "player/mpvvolume.h"
+#include "player/playerlog.h"
+#include "player/videorotation.h"
 
 #include <QMetaObject>
 #include <QPalette>

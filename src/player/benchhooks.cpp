@@ -1,5 +1,5 @@
 // Compiled to nothing unless the build is a benchmark build; see benchhooks.h.
-#include "screen/player/benchhooks.h"
+#include "player/benchhooks.h"
 
 #ifdef KADRIX_BENCH_HOOKS
 

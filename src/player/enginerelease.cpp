@@ -1,7 +1,7 @@
 // The teardown of an engine that was let go, on a thread of its own.
-#include "screen/player/enginerelease.h"
+#include "player/enginerelease.h"
 
-#include "screen/player/mpvarea.h"
+#include "player/mpvarea.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
 // The decoder's thread count per file; the figures behind it are in bench/README.md.
-#include "screen/player/decoderthreads.h"
+#include "player/decoderthreads.h"
 
-#include "screen/player/benchhooks.h"
-#include "screen/player/mpvproperties.h"
-#include "screen/player/playerlog.h"
+#include "player/benchhooks.h"
+#include "player/mpvproperties.h"
+#include "player/playerlog.h"
 
 #include <mpv/client.h>
 

@@ -4,10 +4,10 @@
 // start of an item mpv's video output waits for its last frame to be rendered while the core,
 // and with it a property read on the GUI thread, waits for the video output, until mpv gives
 // up after 200 ms and the new item starts late. The GUI thread only paints finished frames.
-#include "screen/player/mpvarea.h"
+#include "player/mpvarea.h"
 
-#include "screen/player/benchhooks.h"
-#include "screen/player/playerlog.h"
+#include "player/benchhooks.h"
+#include "player/playerlog.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>

@@ -1,12 +1,12 @@
 // The screen window and its two timers.
-#include "screen/fshow.h"
+#include "windows/fshow.h"
 
 #include "app/accessible.h"
 #include "app/program.h"
 #include "app/twips.h"
-#include "screen/nosignal.h"
-#include "screen/player/benchhooks.h"
-#include "screen/player/mpvplayer.h"
+#include "windows/nosignal.h"
+#include "player/benchhooks.h"
+#include "player/mpvplayer.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // Decibels on mpv's cubic volume scale.
-#include "screen/player/mpvvolume.h"
+#include "player/mpvvolume.h"
 
 #include <cmath>
 

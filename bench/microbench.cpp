@@ -2,11 +2,11 @@
 // library the program runs: the settings store's two writes of one position-watch tick, and a
 // full playlist read into the panel (LoadList) and into the settings dialog (Load).
 // bench/run drives it; it prints one "name value" line per figure, times in microseconds.
+#include "playlist/playlistfile.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 #include "windows/fcontrol.h"
 #include "windows/fsetting.h"
-#include "store/numbertext.h"
-#include "playlist/playlistfile.h"
-#include "store/settingsstore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,7 +93,9 @@ int lists(const QString &folder, int entries, int repeats)
     playlistfile::setPath(file);
 
     std::vector<double> loadList, dialogLoad, dialogShown;
-    fControl panel;
+    // Only the list is read: the set never reaches its screen here.
+    Set set([]() -> SetPanel & { qFatal("unused"); }, []() -> SetScreen & { qFatal("unused"); });
+    fControl panel(set);
     int panelCount = 0;
     int dialogCount = 0;
     for (int i = 0; i < repeats; ++i) {
@@ -103,7 +105,7 @@ int lists(const QString &folder, int entries, int repeats)
         loadList.push_back(double(timer.nsecsElapsed()) / 1000.0);
         panelCount = panel.lstFile.count();
 
-        fSetting dialog;
+        fSetting dialog(set);
         timer.restart();
         dialog.Load();
         dialogLoad.push_back(double(timer.nsecsElapsed()) / 1000.0);

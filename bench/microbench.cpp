@@ -49,8 +49,7 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
 {
     SettingsStore store(folder + QStringLiteral("/settings.sqlite3"));
     // The first write opens the database and makes its table; the program pays that once.
-    store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
-                QStringLiteral("0"));
+    store.writeLastIndex(QStringLiteral("0"));
     std::vector<double> micros;
     micros.reserve(std::size_t(ticks));
     int failures = 0;
@@ -60,10 +59,8 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
         const QString position = numbertext::fromDouble(tick * 0.1 + 0.04);
         QElapsedTimer timer;
         timer.start();
-        failures +=
-            !store.write(storekeys::application, storekeys::section, storekeys::lastIndex, index);
-        failures +=
-            !store.write(storekeys::application, storekeys::section, storekeys::lastPos, position);
+        failures += !store.writeLastIndex(index);
+        failures += !store.writeLastPos(position);
         micros.push_back(double(timer.nsecsElapsed()) / 1000.0);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(intervalMs) * (tick + 1));
     }

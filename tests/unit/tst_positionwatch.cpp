@@ -218,6 +218,42 @@ private slots:
         QVERIFY(!registry::isLoaded<fShow>());
     }
 
+    // OK's writes without the dialog: the file, then the flag, then the set parked stopped at
+    // the first entry of the file just written. A list the file cannot hold touches nothing.
+    void saveSettings_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("written") << QStringList{"/m/b.mp4", "/m/c.mp4"} << true
+                                 << QStringList{"file:/m/b.mp4", "stop", "pos:0"};
+        QTest::newRow("a name with a line break")
+            << QStringList{"/m/b\nc.mp4"} << false << QStringList{};
+    }
+    void saveSettings()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, saved);
+        const QStringList before{"/m/a.mp4"};
+        QVERIFY(setfixture::reset(before, {{storekeys::autoPlay, QStringLiteral("0")}}));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
+        set.restore();
+        screen.cover = false;
+        screen.player.calls.clear();
+
+        QString why;
+        QCOMPARE(set.saveSettings(entries, true, &why), saved);
+        QCOMPARE(why.isEmpty(), saved);
+        QCOMPARE(playlistfile::read(playlistfile::path()), saved ? entries : before);
+        QCOMPARE(set.list.entries(), saved ? entries : before);
+        QCOMPARE(stored(storekeys::autoPlay), saved ? QStringLiteral("1") : QStringLiteral("0"));
+        QTEST(screen.player.calls, "calls");
+        QCOMPARE(screen.cover, saved);
+        QCOMPARE(int(set.index), 0);
+    }
+
     // The store trails the player by one tick: an index that a tick has just loaded is
     // stored at the next one.
     void storesEveryTick()

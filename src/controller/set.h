@@ -1,6 +1,7 @@
 // The set's state and rules in one place, apart from any window: the playlist in memory, the
-// current index, the switch and the knob, and the player's use by the start-up, the switch,
-// the position watch and the settings dialog's OK. The windows show what it says.
+// current index, the switch and the knob, and the player's use by the start-up, the switch and
+// its warm-up, the position watch and the settings dialog (switching off before it, OK's
+// writes). The windows show what it says.
 #pragma once
 
 #include "controller/entrylist.h"

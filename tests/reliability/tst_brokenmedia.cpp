@@ -389,8 +389,8 @@ private slots:
         // Seconds until the loop is on the next entry, and the furthest place stored for the
         // file meanwhile, the last tick's too.
         const auto passedOver = [&](double *furthest) {
-            fControl &control = registry::get<fControl>();
-            registry::get<fShow>().tmrWait_Timer();
+            fControl &control = setfixture::control();
+            setfixture::screen().tmrWait_Timer();
             QElapsedTimer clock;
             clock.start();
             while (control.NowIndex == 0 && clock.elapsed() < (bound + 10) * 1000) {
@@ -408,7 +408,7 @@ private slots:
         qInfo("passed over after %.2f s, furthest place stored %g s", took, furthest);
         QVERIFY2(took <= bound, qPrintable(QStringLiteral("passed over after %1 s").arg(took)));
         QVERIFY2(furthest <= double(QFileInfo(file).size()), qPrintable(QString::number(furthest)));
-        QTRY_VERIFY_WITH_TIMEOUT(registry::get<fShow>().mp().position().value_or(0) > 0.3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(setfixture::screen().mp().position().value_or(0) > 0.3, 5000);
 
         // A start at the furthest place stored, and at one inside what the file plays.
         for (const double at : {furthest, 1.0}) {
@@ -441,8 +441,8 @@ private slots:
         QVERIFY(setfixture::reset(QStringList{clip, m_good},
                                   {{storekeys::lastIndex, QStringLiteral("0")},
                                    {storekeys::lastPos, stored}}));
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         screen.tmrWait_Timer();
         // While it loads, the place given is what it reads.
         QTRY_VERIFY_WITH_TIMEOUT(screen.mp().hasFile(), 5000);

@@ -1,7 +1,9 @@
 """A FUSE file system of one file whose reads never return, as a network share that stopped
 answering: everything else about the file (its name, size, opening it) answers at once.
 Run with Debian's own python3, which python3-llfuse belongs to:
-    hangfs.py MOUNTPOINT NAME CONTENT_FILE
+    hangfs.py MOUNTPOINT NAME CONTENT_FILE [GATE]
+With GATE, a path, reads answer with CONTENT_FILE's bytes, except while GATE exists: then they
+wait until it is gone, as a share that stops answering and comes back.
 It prints "ready" once mounted and serves until it is killed."""
 
 import errno
@@ -9,6 +11,7 @@ import os
 import stat
 import sys
 import threading
+import time
 
 import llfuse
 
@@ -16,9 +19,10 @@ FILE_INODE = llfuse.ROOT_INODE + 1
 
 
 class HangFs(llfuse.Operations):
-    def __init__(self, name, size):
+    def __init__(self, name, content, gate):
         super().__init__()
-        self.name, self.size = name, size
+        self.name, self.size = name, os.path.getsize(content)
+        self.content, self.gate = content, gate
 
     def getattr(self, inode, ctx=None):
         entry = llfuse.EntryAttributes()
@@ -49,7 +53,13 @@ class HangFs(llfuse.Operations):
         return inode
 
     def read(self, fh, offset, size):
-        threading.Event().wait()  # never answers
+        if self.gate is None:
+            threading.Event().wait()  # never answers
+        while os.path.exists(self.gate):
+            time.sleep(0.05)
+        with open(self.content, "rb") as f:
+            f.seek(offset)
+            return f.read(size)
 
     def release(self, fh):
         pass
@@ -60,7 +70,8 @@ class HangFs(llfuse.Operations):
 
 def main():
     mountpoint, name, content = sys.argv[1:4]
-    fs = HangFs(os.fsencode(name), os.path.getsize(content))
+    gate = sys.argv[4] if len(sys.argv) > 4 else None
+    fs = HangFs(os.fsencode(name), content, gate)
     options = set(llfuse.default_options)
     options.update({"fsname=hangfs", "ro"})
     options.discard("default_permissions")

@@ -115,4 +115,9 @@ int pending()
     return int(releases().size());
 }
 
+void shareArenas()
+{
+    mallopt(M_ARENA_MAX, 2);
+}
+
 } // namespace enginerelease

@@ -236,7 +236,9 @@ class StuckFiles(harness.E2ETest):
         self.assertGreaterEqual(let_go, 3, "no engine was given up: the share's reads were never held")
         s.wait_for(lambda: s.output().count("engine released") == let_go, 20,
                    f"the {let_go} engines given up to be released")
-        self.assertEqual(flakyshare.holds_share(s.proc.pid, share), 0)
+        # Once the loop is on its own clip, nothing of the share is open.
+        s.wait_for(lambda: s.store_get("LastIndex") == "1" and flakyshare.holds_share(s.proc.pid, share) == 0,
+                   45, "the share's file let go while the next item plays")
         rss = [kib for _, _, kib, _, _ in samples]
         print(f"flaky share: {let_go} engines given up and released, GUI answered within "
               f"{slowest[0] * 1000:.0f} ms, LastPos still for at most {still:.1f} s, RSS "

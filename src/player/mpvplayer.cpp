@@ -619,8 +619,8 @@ void MpvPlayer::watchProgress()
     const double at = position().value_or(-1.0);
     const std::uint64_t frames = m_area ? m_area->framesHandedOver() : 0;
     if (!m_item.progress || at > m_item.progress->furthest || frames != m_item.progress->frames) {
-        m_item.progress = Item::Progress{
-            m_item.progress ? std::max(at, m_item.progress->furthest) : at, frames};
+        m_item.progress =
+            Item::Progress{m_item.progress ? std::max(at, m_item.progress->furthest) : at, frames};
         m_item.stillUntil.setRemainingTime(stallBoundMs);
         return;
     }
@@ -700,6 +700,5 @@ double MpvPlayer::endValue() const
 {
     if (const auto duration = credibleDuration())
         return *duration;
-    return std::min(std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0)),
-                    mostPlayable());
+    return std::min(std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0)), mostPlayable());
 }

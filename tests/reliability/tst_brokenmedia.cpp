@@ -351,8 +351,8 @@ private slots:
     void absurdTimesArePassedOver_data()
     {
         QTest::addColumn<QString>("file");
-        const QByteArray mp4 = bytesOf(TestMedia::clip(m_dir.path(), fullSeconds, QString(), true,
-                                                       QSize(160, 120)));
+        const QByteArray mp4 =
+            bytesOf(TestMedia::clip(m_dir.path(), fullSeconds, QString(), true, QSize(160, 120)));
         QVERIFY(!mp4.isEmpty());
         // The offsets of the fields in their boxes (version 0): mdhd's time scale and duration,
         // mvhd's duration, the first sample delta of stts.
@@ -396,8 +396,8 @@ private slots:
             while (control.NowIndex == 0 && clock.elapsed() < (bound + 10) * 1000) {
                 QTest::qWait(20);
                 if (setfixture::stored(storekeys::lastIndex) == QLatin1String("0"))
-                    *furthest = std::max(*furthest,
-                                         setfixture::stored(storekeys::lastPos).toDouble());
+                    *furthest =
+                        std::max(*furthest, setfixture::stored(storekeys::lastPos).toDouble());
             }
             return control.NowIndex == 1 ? clock.elapsed() / 1000.0 : INFINITY;
         };
@@ -433,14 +433,15 @@ private slots:
     void placeBeyondTheEndPlaysFromTheStart()
     {
         QFETCH(QString, stored);
-        const QString clip = TestMedia::clip(m_dir.path(), fullSeconds, QStringLiteral("red"), true);
+        const QString clip =
+            TestMedia::clip(m_dir.path(), fullSeconds, QStringLiteral("red"), true);
         QVERIFY(!clip.isEmpty());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("cannot go on at .* beyond its "
                                                                "length of 3 s; it plays from")));
-        QVERIFY(setfixture::reset(QStringList{clip, m_good},
-                                  {{storekeys::lastIndex, QStringLiteral("0")},
-                                   {storekeys::lastPos, stored}}));
+        QVERIFY(setfixture::reset(
+            QStringList{clip, m_good},
+            {{storekeys::lastIndex, QStringLiteral("0")}, {storekeys::lastPos, stored}}));
         fControl &control = setfixture::control();
         fShow &screen = setfixture::screen();
         screen.tmrWait_Timer();

@@ -227,10 +227,14 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("FIFO as the database") << "" << "fifo";
-        QTest::newRow("FIFO as its journal") << "-wal" << "fifo";
-        QTest::newRow("FIFO as its shared memory") << "-shm" << "fifo";
-        QTest::newRow("socket as the database") << "" << "socket";
+        QTest::newRow("FIFO as the database") << ""
+                                              << "fifo";
+        QTest::newRow("FIFO as its journal") << "-wal"
+                                             << "fifo";
+        QTest::newRow("FIFO as its shared memory") << "-shm"
+                                                   << "fifo";
+        QTest::newRow("socket as the database") << ""
+                                                << "socket";
     }
     void specialFileIsMovedAside()
     {
@@ -257,10 +261,10 @@ private slots:
         QVERIFY(use->written);
         QCOMPARE(use->readBack, QStringLiteral("7.5"));
         QCOMPARE(storewarnings::count, 1);
-        const QStringList aside = QDir(QFileInfo(path).path())
-                                      .entryList({QFileInfo(special).fileName()
-                                                  + QStringLiteral(".unreadable-*")},
-                                                 QDir::System);
+        const QStringList aside =
+            QDir(QFileInfo(path).path())
+                .entryList({QFileInfo(special).fileName() + QStringLiteral(".unreadable-*")},
+                           QDir::System);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(SettingsStore(path).read(app, section, QStringLiteral("LastPos")),
                  QStringLiteral("7.5"));

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "controller/entrylist.h"
+#include "controller/nothingplays.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,8 +27,11 @@ public:
     virtual void setWarmUp(bool running) = 0;
     virtual bool warmingUp() const = 0;
     virtual void setLamp(bool lit) = 0;
-    // 無訊號 over the player area, or not; the list is for the words under it.
-    virtual void showNoSignal(bool shown, const EntryList &list) = 0;
+    // 無訊號 over the player area, or not, with the lines under it: the hint of an empty list or
+    // why nothing plays.
+    virtual void showNoSignal(bool shown, bool emptyList, const QString &reason) = 0;
+    // The file that plays, none while nothing does.
+    virtual void showItem(const QString &path) = 0;
 
 protected:
     ~SetScreen() = default;
@@ -48,6 +53,9 @@ class Set
 public:
     // The screen is asked for anew each time: it is made on first use.
     Set(SetPanel &panel, std::function<SetScreen &()> screen);
+    ~Set();
+    Set(const Set &) = delete;
+    Set &operator=(const Set &) = delete;
 
     // The program's set, the one the panel holds: made, with the panel, on first use.
     static Set &current();
@@ -78,10 +86,13 @@ public:
 
     // The position watch's tick.
     void tick();
-    // 無訊號 as the set is now: on, and nothing can play.
+    // 無訊號 as the set is now: on, and nothing can play; and the file that plays.
     void refreshNoSignal();
+    // The files that would not play in this run, with the engine's short reasons.
+    const FailedFiles &failedFiles() const { return m_failed; }
 
 private:
+    Player &player();
     // The player given the entry at the index, stopped, at the position when there is one,
     // behind the black cover.
     void park(std::optional<double> position);
@@ -99,4 +110,9 @@ private:
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;
+    FailedFiles m_failed;
+    NoSignalReason m_reason{m_failed, [this] { refreshNoSignal(); }};
+    const Player *m_heard = nullptr;
+    QMetaObject::Connection m_heardFailures;
+    QString m_shownItem;
 };

@@ -24,6 +24,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = s.focusable || m_control.focusable;
         if (m_control.checked) {
             s.checkable = true;
             s.checked = m_control.checked();
@@ -138,7 +139,15 @@ void describe(QWidget *widget, Control control)
 
 void announce(QWidget *window, const QString &text)
 {
-    auto *announcer = window->findChild<Announcer *>(QString(), Qt::FindDirectChildrenOnly);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt's own announcement, which Orca speaks as it is, without the word "notification".
+    QAccessibleAnnouncementEvent event(window, text);
+    QAccessible::updateAccessibility(&event);
+    return;
+#endif
+    // By its name: a class without a meta-object of its own would match any widget.
+    QWidget *announcer =
+        window->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
     if (!announcer) {
         announcer = new Announcer(window);
         describe(announcer, Control(QAccessible::Notification));

@@ -23,6 +23,8 @@ struct Control
     // What pressing it through the accessibility interface does (its press action); none for a
     // control without actions of its own.
     std::function<void()> press;
+    // Reached by the keyboard, though it takes the focus only when Tab brings it there.
+    bool focusable = false;
     // A control of a few steps (a knob): its value, read and set by a screen reader.
     struct Value
     {

@@ -22,14 +22,11 @@ QString missingReason(const QString &firstMissing)
     return QStringLiteral("找不到播放清單中的檔案：\n") + firstMissing;
 }
 
-QString unplayableReason(const QString &firstThere, const QString &why)
+QString unplayableReason(const QString &firstThere)
 {
     if (firstThere.isEmpty())
         return QStringLiteral("播放清單中的檔案都無法播放。");
-    QString text = QStringLiteral("播放清單中的檔案都無法播放：\n") + firstThere;
-    if (!why.isEmpty())
-        text += QStringLiteral("（") + why + QStringLiteral("）");
-    return text;
+    return QStringLiteral("播放清單中的檔案都無法播放：\n") + firstThere;
 }
 
 } // namespace nothingplays
@@ -150,8 +147,7 @@ void NoSignalReason::finish(const Look &look)
     if (look.firstThere.isEmpty() && !look.firstMissing.isEmpty())
         m_text = nothingplays::missingReason(look.firstMissing);
     else
-        m_text = nothingplays::unplayableReason(
-            look.firstThere, m_failures.reasonFor(look.firstThere).value_or(QString()));
+        m_text = nothingplays::unplayableReason(look.firstThere);
     if (m_again) {
         m_again = false;
         start();

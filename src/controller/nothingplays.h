@@ -16,9 +16,9 @@ namespace nothingplays {
 QString emptyHint();
 // For a list whose entries name no file, with the first of them.
 QString missingReason(const QString &firstMissing);
-// For a list of files that are there but none of which plays; the first of them with the
-// engine's short reason where there is one, or none while the files are still being looked at.
-QString unplayableReason(const QString &firstThere = {}, const QString &why = {});
+// For a list of files that are there but none of which plays, with the first of them; none
+// while the files are still being looked at. The engine's reasons are the dialog's to show.
+QString unplayableReason(const QString &firstThere = {});
 
 } // namespace nothingplays
 

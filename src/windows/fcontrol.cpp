@@ -141,10 +141,9 @@ fControl::fControl(QWidget *parent)
     igSwitch = image(this, "igSwitch", 450, 900, igOff);
     igSpk = image(this, "igSpk", 1875, 375, program::picture(QStringLiteral("speaker.png")));
     igVolume = image(this, "igVolume", 2925, 900, igVol1);
-    // Tab reaches the switch and the knob from the screen; a click never gives them the focus.
-    igSwitch->setFocusPolicy(Qt::TabFocus);
-    igVolume->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(igSwitch, igVolume);
+    // Tab reaches the switch and the knob from the screen (takeFocus); otherwise they take no
+    // focus, so that the panel's activation by a click gives none to them on its way to the
+    // screen.
     describeControls();
 
     using panelspots::Spot;
@@ -176,6 +175,7 @@ void fControl::describeControls()
     accessible::Control rocker(QAccessible::CheckBox);
     rocker.checked = [this] { return m_set.switchedOn(); };
     rocker.press = [this] { m_set.switchedOn() ? igSOff_Click() : igSOn_Click(); };
+    rocker.focusable = true;
     accessible::describe(igSwitch, std::move(rocker));
     igSwitch->setAccessibleName(QStringLiteral("電源"));
     igSwitch->setAccessibleDescription(QStringLiteral("空白鍵：開／關"));
@@ -183,6 +183,7 @@ void fControl::describeControls()
     accessible::Control knob(QAccessible::Slider);
     knob.value = accessible::Control::Value{1, 3, [this] { return 4 - m_set.knob(); },
                                             [this](int step) { m_set.setKnob(4 - step); }};
+    knob.focusable = true;
     accessible::describe(igVolume, std::move(knob));
     igVolume->setAccessibleName(QStringLiteral("音量"));
     igVolume->setAccessibleDescription(knobWord(1));
@@ -300,6 +301,8 @@ bool fControl::keyPress(const QKeyEvent &event)
 void fControl::passFocusToScreen()
 {
     m_keyboardFocus = false;
+    igSwitch->setFocusPolicy(Qt::NoFocus);
+    igVolume->setFocusPolicy(Qt::NoFocus);
     if (!registry::isLoaded<fShow>())
         return;
     fShow &screen = registry::get<fShow>();
@@ -310,14 +313,20 @@ void fControl::passFocusToScreen()
 void fControl::takeFocus(bool forward)
 {
     m_keyboardFocus = true;
+    igSwitch->setFocusPolicy(Qt::TabFocus);
+    igVolume->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(igSwitch, igVolume);
     QWidget *control = forward ? static_cast<QWidget *>(igSwitch) : igVolume;
     control->setFocus(Qt::TabFocusReason);
     activateWindow();
 }
 
+// A click on a panel that was not active hands the focus on as the panel's activation does;
+// one on a panel that Tab made active hands it on here.
 void fControl::clicked()
 {
-    passFocusToScreen();
+    if (m_keyboardFocus)
+        passFocusToScreen();
 }
 
 void fControl::focusInEvent(QFocusEvent *event)
@@ -335,8 +344,11 @@ bool fControl::event(QEvent *event)
     }
     if (event->type() == QEvent::WindowActivate && !m_keyboardFocus)
         passFocusToScreen();
-    if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowDeactivate && m_keyboardFocus) {
         m_keyboardFocus = false;
+        igSwitch->setFocusPolicy(Qt::NoFocus);
+        igVolume->setFocusPolicy(Qt::NoFocus);
+    }
     return QWidget::event(event);
 }
 

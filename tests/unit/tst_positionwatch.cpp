@@ -29,7 +29,8 @@ public:
     void setWarmUp(bool running) override { warming = running; }
     bool warmingUp() const override { return warming; }
     void setLamp(bool lit) override { lamp = lit; }
-    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
+    void showNoSignal(bool shown, bool, const QString &) override { noSignal = shown; }
+    void showItem(const QString &) override {}
 };
 
 class PanelStandIn : public SetPanel
@@ -352,10 +353,10 @@ private slots:
         // The lines under the words say why, as drawn and as a screen reader reads them.
         if (screen.picNoSignal->isHidden())
             return;
-        const QString why = entries.isEmpty() ? NoSignal::emptyHint()
+        const QString why = entries.isEmpty() ? nothingplays::emptyHint()
                             : entries.first().startsWith("/m/")
-                                ? NoSignal::missingReason("/m/a.mp4")
-                                : NoSignal::unplayableReason();
+                                ? nothingplays::missingReason("/m/a.mp4")
+                                : nothingplays::unplayableReason(entries.first());
         QCOMPARE(screen.picNoSignal->lines(), why);
         QCOMPARE(screen.picNoSignal->accessibleDescription(), why);
         QCOMPARE(screen.picNoSignal->accessibleName(), QStringLiteral("無訊號"));

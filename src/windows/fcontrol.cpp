@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -105,6 +106,9 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
+
+// How long the window manager takes to settle the focus after a click on the panel.
+constexpr int settleMs = 400;
 
 QString knobWord(int position)
 {
@@ -284,11 +288,20 @@ void fControl::showKnob(int position, int was)
         announceChange(QStringLiteral("音量 ") + knobWord(position));
 }
 
-// Said where the screen reader listens: the window with the keyboard focus.
+// Said where the screen reader listens: the window with the keyboard focus. A click hands the
+// focus on to the screen, which the screen reader then reads out, cutting off whatever it was
+// saying: what the click changed is said once the focus has come to rest.
 void fControl::announceChange(const QString &text)
 {
-    QWidget *window = QApplication::activeWindow();
-    accessible::announce(window ? window : this, text);
+    auto say = [this, text] {
+        QWidget *window = QApplication::activeWindow();
+        accessible::announce(window ? window : this, text);
+    };
+    if (m_lastClick.isValid() && m_lastClick.elapsed() < settleMs) {
+        QTimer::singleShot(settleMs, this, say);
+        return;
+    }
+    say();
 }
 
 bool fControl::keyPress(const QKeyEvent &event)
@@ -325,6 +338,7 @@ void fControl::takeFocus(bool forward)
 // one on a panel that Tab made active hands it on here.
 void fControl::clicked()
 {
+    m_lastClick.start();
     if (m_keyboardFocus)
         passFocusToScreen();
 }

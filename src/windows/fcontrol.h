@@ -6,6 +6,7 @@
 #include "controller/entrylist.h"
 #include "controller/set.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -90,6 +91,7 @@ private:
     bool m_keyboardFocus = false;
     QWidget *m_focusMark = nullptr;
     int m_wheel = 0;
+    QElapsedTimer m_lastClick;
 
     PlaylistWatch *m_playlistWatch = nullptr;
     // Said once while the file cannot be used, and again only after it could be once more.

@@ -129,6 +129,12 @@ class Orca(harness.E2ETest):
         s.click_twips(s.panel, 450 + 285, 900 + 1900)  # the 開 below the rocker: already on
         s.click_twips(s.panel, 450 + 285, 900 + 150)   # the 關 above it
         heard["click on 關"] = self.hear(s, "電源 關", since=at)
+        # Said after the screen's own words that the click's focus change brings, which would
+        # otherwise cut it off.
+        time.sleep(1.5)
+        after = self.speech()[at:]
+        self.assertFalse([line for line in after[after.index(heard["click on 關"]):]
+                          if "frame" in line], after)
 
         # The empty list: 無訊號 says where files are added.
         s.click_centre_twips(s.panel, *PANEL_SWITCH_ON)

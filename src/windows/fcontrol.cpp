@@ -55,6 +55,11 @@ protected:
             (m_panel->*m_onClick)();
         m_pressed = false;
     }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (!m_panel->turnByWheel(mapToParent(event->position()), event->angleDelta().y()))
+            event->ignore();
+    }
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::ToolTip) {
@@ -407,21 +412,25 @@ void fControl::mousePressEvent(QMouseEvent *event)
 // Over the knob, the wheel turns it a step: away from the user louder, toward quieter.
 void fControl::wheelEvent(QWheelEvent *event)
 {
-    const QPointF at = event->position() * twips::perPixel;
-    if (!panelspots::knobTwips().contains(at)) {
-        m_wheel = 0;
+    if (!turnByWheel(event->position(), event->angleDelta().y()))
         QWidget::wheelEvent(event);
-        return;
+}
+
+bool fControl::turnByWheel(const QPointF &at, int delta)
+{
+    if (!panelspots::knobTwips().contains(at * twips::perPixel)) {
+        m_wheel = 0;
+        return false;
     }
-    event->accept();
     // A touchpad scrolls in small parts of a notch: a step is a whole notch.
-    m_wheel += event->angleDelta().y();
+    m_wheel += delta;
     if (std::abs(m_wheel) < QWheelEvent::DefaultDeltasPerStep)
-        return;
+        return true;
     const int position = qBound(1, m_set.knob() + (m_wheel > 0 ? -1 : 1), 3);
     m_wheel = 0;
     if (position != m_set.knob())
         m_set.setKnob(position);
+    return true;
 }
 
 void fControl::placeFocusMark()

@@ -69,6 +69,9 @@ public:
     // The panel's click areas, its keys and its focus mark take the user's input; the clicks
     // hand the keyboard focus on to the screen.
     void clicked();
+    // The wheel at a point of the panel, in pixels: over the knob it turns it a step a notch,
+    // away from the user louder. False elsewhere.
+    bool turnByWheel(const QPointF &at, int delta);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -12,7 +12,6 @@
 #include "windows/panelspots.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -124,9 +123,9 @@ QString knobWord(int position)
 
 // A plain window, not a tool window: KWin hides the tool windows of a program that is not
 // active. The main window keeps it off the taskbar, the pager and the switcher.
-fControl::fControl(QWidget *parent)
+fControl::fControl(Set &set, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_set(*this, []() -> SetScreen & { return registry::get<fShow>(); })
+    , m_set(set)
 {
     setWindowTitle(QStringLiteral("控制器"));
     setWindowIcon(program::icon());
@@ -201,11 +200,6 @@ void fControl::describeControls()
 QString fControl::keysHint()
 {
     return QStringLiteral("空白鍵：開／關電源　↑／↓：調整音量　Tab：移到開關與旋鈕");
-}
-
-Set &Set::current()
-{
-    return registry::get<fControl>().set();
 }
 
 // Restores the set as it was left (Set::restore).
@@ -309,11 +303,6 @@ void fControl::announceChange(const QString &text)
     say();
 }
 
-bool fControl::keyPress(const QKeyEvent &event)
-{
-    return m_set.keyPress(event);
-}
-
 // The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus
 // change never makes the screen (it may come while the program is being torn down).
 void fControl::passFocusToScreen()
@@ -321,11 +310,9 @@ void fControl::passFocusToScreen()
     m_keyboardFocus = false;
     igSwitch->setFocusPolicy(Qt::NoFocus);
     igVolume->setFocusPolicy(Qt::NoFocus);
-    if (!registry::isLoaded<fShow>())
-        return;
-    fShow &screen = registry::get<fShow>();
-    if (screen.isVisible())
-        screen.activateWindow();
+    fShow *screen = registry::find<fShow>();
+    if (screen && screen->isVisible())
+        screen->activateWindow();
 }
 
 void fControl::takeFocus(bool forward)

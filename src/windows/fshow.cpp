@@ -7,9 +7,9 @@
 #include "app/tipbelow.h"
 #include "app/twips.h"
 #include "windows/fcontrol.h"
-#include "windows/nosignal.h"
 #include "player/benchhooks.h"
 #include "player/mpvplayer.h"
+#include "windows/nosignal.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -35,7 +35,9 @@ void fShow::setPlayerFactory(PlayerFactory factory)
 
 // A plain window, not a tool window: KWin hides the tool windows of a program that is not
 // active. The main window keeps it off the taskbar, the pager and the switcher.
-fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+fShow::fShow(Set &set, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_set(set)
 {
     // A window of the set to a screen reader; described before its name is first set.
     accessible::describe(this, accessible::Control(QAccessible::Window));
@@ -132,16 +134,17 @@ void fShow::coverScreen()
     setAreaHeight(0);
 }
 
-// Every step is tried whatever the one before did: a failing play still lights the screen,
-// and the timer is stopped in every case.
-void fShow::tmrWait_Timer()
+void fShow::uncoverScreen()
 {
-    m_player->play();
     setAreaWidth(4635);
     setAreaHeight(3435);
     picBlack->hide();
-    tmrWait->stop();
-    Set::current().refreshNoSignal();
+}
+
+// The set plays and lights the screen (Set::endWarmUp).
+void fShow::tmrWait_Timer()
+{
+    m_set.endWarmUp();
 }
 
 // The words are said as they come up and whenever what they say under them changes.
@@ -175,7 +178,7 @@ void fShow::showItem(const QString &path)
 // Stores progress and moves the list on at an item's end (Set::tick).
 void fShow::tmrCheckPos_Timer()
 {
-    Set::current().tick();
+    m_set.tick();
 }
 
 void fShow::setLamp(bool lit)
@@ -198,10 +201,11 @@ void fShow::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        registry::get<fControl>().takeFocus(event->key() == Qt::Key_Tab);
+        if (fControl *panel = registry::find<fControl>())
+            panel->takeFocus(event->key() == Qt::Key_Tab);
         return;
     }
-    if (!Set::current().keyPress(*event))
+    if (!m_set.keyPress(*event))
         QWidget::keyPressEvent(event);
 }
 

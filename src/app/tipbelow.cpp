@@ -6,15 +6,14 @@
 
 namespace tipbelow {
 
-void show(QWidget *window, const QString &text, const QRect &area)
+void show(QWidget *window, const QString &text, const QRect &area, const QPoint &at)
 {
     if (text.isEmpty()) {
         QToolTip::hideText();
         return;
     }
     // Qt puts a tooltip a little below and right of the point it is given.
-    const QPoint under = window->mapToGlobal(QPoint(area.left(), window->height()));
-    QToolTip::showText(under, text, window, area);
+    QToolTip::showText(window->mapToGlobal(at), text, window, area);
 }
 
 } // namespace tipbelow

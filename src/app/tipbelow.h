@@ -9,8 +9,8 @@ class QWidget;
 
 namespace tipbelow {
 
-// The text under the window, at the left of the area (in the window's coordinates) it tells
-// about; it goes when the pointer leaves that area.
-void show(QWidget *window, const QString &text, const QRect &area);
+// The text at a point of the window (its foot, in the window's coordinates), for as long as the
+// pointer stays in the area it tells about.
+void show(QWidget *window, const QString &text, const QRect &area, const QPoint &at);
 
 } // namespace tipbelow

@@ -62,7 +62,7 @@ protected:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::ToolTip) {
-            tipbelow::show(m_panel, toolTip(), geometry());
+            tipbelow::show(m_panel, toolTip(), geometry(), QPoint(0, m_panel->height()));
             return true;
         }
         return QWidget::event(event);
@@ -310,6 +310,7 @@ void fControl::passFocusToScreen()
     m_keyboardFocus = false;
     igSwitch->setFocusPolicy(Qt::NoFocus);
     igVolume->setFocusPolicy(Qt::NoFocus);
+    placeFocusMark();
     fShow *screen = registry::find<fShow>();
     if (screen && screen->isVisible())
         screen->activateWindow();
@@ -345,7 +346,7 @@ void fControl::focusInEvent(QFocusEvent *event)
 bool fControl::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
-        tipbelow::show(this, toolTip(), rect());
+        tipbelow::show(this, toolTip(), rect(), QPoint(0, height()));
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !m_keyboardFocus)
@@ -354,6 +355,7 @@ bool fControl::event(QEvent *event)
         m_keyboardFocus = false;
         igSwitch->setFocusPolicy(Qt::NoFocus);
         igVolume->setFocusPolicy(Qt::NoFocus);
+        placeFocusMark();
     }
     return QWidget::event(event);
 }
@@ -422,7 +424,8 @@ bool fControl::turnByWheel(const QPointF &at, int delta)
 
 void fControl::placeFocusMark()
 {
-    QWidget *focused = igSwitch->hasFocus() ? static_cast<QWidget *>(igSwitch)
+    QWidget *focused = !m_keyboardFocus       ? nullptr
+                       : igSwitch->hasFocus() ? static_cast<QWidget *>(igSwitch)
                        : igVolume->hasFocus() ? igVolume
                                               : nullptr;
     if (!focused) {

@@ -218,7 +218,7 @@ bool fShow::focusNextPrevChild(bool)
 bool fShow::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
-        tipbelow::show(this, toolTip(), rect());
+        tipbelow::show(this, toolTip(), rect(), QPoint(0, height()));
         return true;
     }
     return QWidget::event(event);

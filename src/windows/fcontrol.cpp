@@ -171,7 +171,7 @@ fControl::fControl(Set &set, QWidget *parent)
 }
 
 // One control a physical control: the rocker a check box, checked while the set is switched
-// on; the knob one control of three steps, 1 the quietest. The panel's other children (the
+// on; the knob one control of three steps, 0 the quietest, 2 the loudest (100 %). The panel's other children (the
 // click areas, the focus mark) stand for nothing of their own.
 void fControl::describeControls()
 {
@@ -189,8 +189,8 @@ void fControl::describeControls()
     igSwitch->setAccessibleDescription(QStringLiteral("空白鍵：開／關"));
     igSpk->setAccessibleName(QStringLiteral("喇叭"));
     accessible::Control knob(QAccessible::Slider);
-    knob.value = accessible::Control::Value{1, 3, [this] { return 4 - m_set.knob(); },
-                                            [this](int step) { m_set.setKnob(4 - step); }};
+    knob.value = accessible::Control::Value{0, 2, [this] { return 3 - m_set.knob(); },
+                                            [this](int step) { m_set.setKnob(3 - step); }};
     knob.focusable = true;
     accessible::describe(igVolume, std::move(knob));
     igVolume->setAccessibleName(QStringLiteral("音量"));

@@ -149,10 +149,10 @@ class Accessibility(harness.E2ETest):
         rocker = self.find(panel, pyatspi.ROLE_CHECK_BOX, "電源")
         self.assertIsNotNone(rocker, "the switch is one control")
         self.assertFalse(self.checked(rocker))
-        # The knob is one control of three steps, 3 the loudest; the rocker's halves and the
+        # The knob is one control of three steps, 2 the loudest; the rocker's halves and the
         # knob's positions are no controls of their own.
         knob = self.find(panel, pyatspi.ROLE_SLIDER, "音量")
-        self.assertEqual(knob.queryValue().currentValue, 3)
+        self.assertEqual(knob.queryValue().currentValue, 2)
         self.assertIsNone(self.find(panel, pyatspi.ROLE_RADIO_BUTTON))
         self.assertTrue(rocker.getState().contains(pyatspi.STATE_FOCUSABLE))
         self.assertTrue(knob.getState().contains(pyatspi.STATE_FOCUSABLE))
@@ -162,13 +162,13 @@ class Accessibility(harness.E2ETest):
         self.wait(lambda: self.checked(rocker), 5, "the switch to read on")
         self.wait(lambda: "電源 開" in told, 5, "the switch's change to be told")
         # The knob set by its value, then turned by a key on the screen; each change told.
-        knob.queryValue().currentValue = 1
-        self.wait(lambda: knob.queryValue().currentValue == 1, 5, "the knob to read low")
+        knob.queryValue().currentValue = 0
+        self.wait(lambda: knob.queryValue().currentValue == 0, 5, "the knob to read low")
         self.wait(lambda: "音量 低" in told, 5, "the knob's change to be told")
         s.activate(s.screen)
         s.key("Up")
         self.wait(lambda: "音量 中" in told, 5, "the key's change to be told")
-        self.assertEqual(knob.queryValue().currentValue, 2)
+        self.assertEqual(knob.queryValue().currentValue, 1)
 
         # On, with a list of a file that is not there: the screen says 無訊號 and why.
         words = self.wait(lambda: self.find(screen, pyatspi.ROLE_LABEL, "無訊號"), 15, "無訊號")

@@ -343,11 +343,11 @@ private slots:
         QAccessibleInterface *knob = QAccessible::queryAccessibleInterface(control.igVolume);
         QAccessibleValueInterface *value = knob->valueInterface();
         QVERIFY(value);
-        QCOMPARE(value->currentValue().toInt(), 3);
+        QCOMPARE(value->currentValue().toInt(), 2);
         QCOMPARE(knob->text(QAccessible::Description), QStringLiteral("高"));
-        value->setCurrentValue(1);
+        value->setCurrentValue(0);
         QTRY_COMPARE(knobShows(control), QStringLiteral("low"));
-        QCOMPARE(value->currentValue().toInt(), 1);
+        QCOMPARE(value->currentValue().toInt(), 0);
         QCOMPARE(knob->text(QAccessible::Description), QStringLiteral("低"));
         QVERIFY(knob->state().focusable);
         QVERIFY(QAccessible::queryAccessibleInterface(control.igSwitch)->state().focusable);

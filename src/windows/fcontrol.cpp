@@ -111,7 +111,7 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
     return label;
 }
 
-// How long the window manager takes to settle the focus after a click on the panel.
+// How long the focus must rest after a click on the panel before what it changed is said.
 constexpr int settleMs = 400;
 
 QString knobWord(int position)
@@ -165,6 +165,10 @@ fControl::fControl(Set &set, QWidget *parent)
     // The first area that holds a point answers it: the last one made lies on top.
     for (std::size_t i = panelspots::areas().size(); i-- > 0;)
         (*spots[i])->raise();
+
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &fControl::announcePending);
 
     m_focusMark = new FocusMark(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { placeFocusMark(); });
@@ -292,15 +296,22 @@ void fControl::showKnob(int position, int was)
 // saying: what the click changed is said once the focus has come to rest.
 void fControl::announceChange(const QString &text)
 {
-    auto say = [this, text] {
-        QWidget *window = QApplication::activeWindow();
-        accessible::announce(window ? window : this, text);
-    };
     if (m_lastClick.isValid() && m_lastClick.elapsed() < settleMs) {
-        QTimer::singleShot(settleMs, this, say);
+        m_pendingAnnouncement = text;
+        m_settle.start();
         return;
     }
-    say();
+    QWidget *window = QApplication::activeWindow();
+    accessible::announce(window ? window : this, text);
+}
+
+void fControl::announcePending()
+{
+    const QString text = std::exchange(m_pendingAnnouncement, QString());
+    if (text.isEmpty())
+        return;
+    QWidget *window = QApplication::activeWindow();
+    accessible::announce(window ? window : this, text);
 }
 
 // The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus
@@ -345,6 +356,11 @@ void fControl::focusInEvent(QFocusEvent *event)
 
 bool fControl::event(QEvent *event)
 {
+    // The focus goes back and forth between the panel and the screen for a while after a click
+    // under some window managers: what the click changed waits until it has rested.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        && !m_pendingAnnouncement.isEmpty())
+        m_settle.start();
     if (event->type() == QEvent::ToolTip) {
         tipbelow::show(this, toolTip(), rect(), QPoint(0, height()));
         return true;

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -83,6 +84,7 @@ private:
     void showKnob(int position, int was) override;
     void placeFocusMark();
     void announceChange(const QString &text);
+    void announcePending();
     void describeControls();
 
     // The switch or the knob holds the keyboard focus, reached by Tab: the panel keeps it.
@@ -90,6 +92,8 @@ private:
     QWidget *m_focusMark = nullptr;
     int m_wheel = 0;
     QElapsedTimer m_lastClick;
+    QTimer m_settle;
+    QString m_pendingAnnouncement;
 
     PlaylistWatch *m_playlistWatch = nullptr;
     // Said once while the file cannot be used, and again only after it could be once more.

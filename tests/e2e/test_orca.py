@@ -52,7 +52,7 @@ class Orca(harness.E2ETest):
         except FileNotFoundError:
             return []
 
-    def hear(self, s, *parts, since, timeout=10):
+    def hear(self, s, *parts, since, timeout=20):
         """Waits until Orca has said, after `since` utterances, one utterance holding every
         part; returns it."""
         def said():

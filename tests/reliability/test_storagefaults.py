@@ -309,7 +309,9 @@ class StorageFaults(harness.E2ETest):
     def test_ok_on_a_full_disk(self):
         s = self.session()
         red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
-        with reltools.tmpfs(s.appdir, "16m"):
+        # Room for the program, whatever its debug information weighs; the filler takes the rest.
+        room = os.path.getsize(s.binary) // 2**20 + 16
+        with reltools.tmpfs(s.appdir, f"{room}m"):
             shutil.copy2(s.binary, s.exe)
             s.write_playlist(["/missing.mp4", red])
             before = s.playlist_bytes()

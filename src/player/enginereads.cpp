@@ -8,7 +8,7 @@
 namespace {
 // Should the GUI thread stay awake for long (a burst of work), what was read is read again
 // after this: a position may then be as old as this, which is less than a frame.
-constexpr qint64 longestStandMs = 10;
+constexpr qint64 longestStandMs = 5;
 } // namespace
 
 EngineReads::EngineReads(QObject *parent) : QObject(parent)

@@ -1,10 +1,14 @@
 // The docking tick and the start-up's fit of the set on the screen.
 #include "app/dock.h"
 
+#include "app/screens.h"
 #include "app/startup.h"
 #include "app/twips.h"
+#include "app/veil.h"
 #include "app/xwindow.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -19,8 +23,10 @@ void showRestored(QWidget &w)
 {
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    if (!w.isVisible())
+    if (!w.isVisible()) {
         xwindow::keepOffTaskbar(&w);
+        veil::cover(&w);
+    }
     w.show();
 }
 
@@ -35,6 +41,72 @@ void placeAt(QWidget &w, QPoint devicePixel)
         (void)w.winId();
     }
     xwindow::moveTo(&w, devicePixel);
+}
+
+// After a minimise the satellites stay unmapped until the strip is back and has stood still
+// for a moment: window managers animate the restore by moving the strip's frame in steps
+// (openbox for about 160 ms), and satellites docked under each step would be seen away from
+// where the set comes to rest.
+struct Restoring
+{
+    bool pending = false;
+    QRect strip;
+    QElapsedTimer still;
+};
+
+Restoring &restoring()
+{
+    static Restoring r;
+    return r;
+}
+
+constexpr int stripStillFor = 60; // ms, as the start-up takes a placed strip
+
+bool stripSettled(const QRect &strip)
+{
+    Restoring &r = restoring();
+    if (!r.pending)
+        return true;
+    if (strip != r.strip || !r.still.isValid()) {
+        r.strip = strip;
+        r.still.start();
+        return false;
+    }
+    if (r.still.elapsed() < stripStillFor)
+        return false;
+    r.pending = false;
+    return true;
+}
+
+// A veiled satellite is unveiled once the X server maps it and it has stood docked at two
+// readings in a row: some window managers move a window once more just after they map it
+// (fvwm3). One that the window manager never lets stand docked is unveiled after a bound all
+// the same, and the user is told why the set is not whole.
+constexpr int dockedReadings = 2;
+constexpr int veilBound = 1500; // ms
+
+void unveilDocked(QWidget &w, bool docked)
+{
+    if (!veil::covered(&w) || !w.isVisible())
+        return;
+    const char *const readings = "kadrixDockedReadings";
+    const int seen = docked && veil::mapped(&w) ? w.property(readings).toInt() + 1 : 0;
+    w.setProperty(readings, seen);
+    if (seen >= dockedReadings) {
+        veil::uncover(&w);
+        w.setProperty(readings, 0);
+        return;
+    }
+    if (veil::coveredFor(&w) < veilBound)
+        return;
+    veil::uncover(&w);
+    w.setProperty(readings, 0);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        qWarning("kadrix: the window manager does not let the panel and the screen be placed; "
+                 "they cannot be docked under the main window here.");
+    }
 }
 
 } // namespace
@@ -84,28 +156,38 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     if (moves.hideBoth) {
         control.hide();
         screen.hide();
+        restoring().pending = true;
     }
-    if (moves.showControl)
+    const bool settled = moves.hideBoth || stripSettled(xwindow::frame(&menu));
+    if (moves.showControl && settled)
         showRestored(control);
-    if (moves.showShow)
+    if (moves.showShow && settled)
         showRestored(screen);
+    unveilDocked(control, !moves.controlLeft && !moves.controlTop);
+    unveilDocked(screen, !moves.showLeft && !moves.showTop);
 }
 
-// Qt's own frames, in its pixels: the window manager has placed the main window by then.
+bool settling(const QWidget &control, const QWidget &screen)
+{
+    return restoring().pending || veil::covered(&control) || veil::covered(&screen);
+}
+
+// Qt's own frames, in its pixels, on the plane all monitors share: the window manager has
+// placed the main window by then.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen)
 {
-    const QScreen *onScreen = menu.screen();
-    if (!onScreen)
-        return false;
-    const QRect available = onScreen->availableGeometry();
-    const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
-                             twips::fromPixels(available.width()),
-                             twips::fromPixels(available.height())};
+    std::vector<docking::Area> monitors;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect available = s->availableGeometry();
+        monitors.push_back({twips::fromPixels(available.x()), twips::fromPixels(available.y()),
+                            twips::fromPixels(available.width()),
+                            twips::fromPixels(available.height())});
+    }
     const docking::Geometry g = read(menu, menu.frameGeometry(), control, control.frameGeometry(),
                                      screen, screen.frameGeometry(), 1.0);
     const docking::Area set = docking::setArea(g, twips::width(&menu), twips::height(&control),
                                                twips::width(&screen), twips::height(&screen));
-    const auto place = docking::fitOnScreen(set, area);
+    const auto place = screens::wholeOnOne(set, monitors);
     if (!place)
         return false;
     qCDebug(lcStartup) << "set moved onto the screen by"

@@ -20,8 +20,12 @@ docking::Geometry read(const QWidget &menu, const QRect &menuFrame, const QWidge
 // minimised and shown otherwise.
 void tick(QWidget &menu, QWidget &control, QWidget &screen);
 
-// Moves the main window so that the whole docked set lies on the main window's screen; true
-// when it moved it.
+// Whether a satellite is still on its way into sight (veiled until it stands docked, or held
+// unmapped until a restored main window stands still): ticks then come quicker than the timer's.
+bool settling(const QWidget &control, const QWidget &screen);
+
+// Moves the main window so that the whole docked set lies on one monitor, the nearest, when it
+// lies whole on none; true when it moved it.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen);
 
 } // namespace dock

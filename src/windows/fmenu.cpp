@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -59,7 +60,12 @@ fMenu::fMenu(QWidget *parent)
     tmrCheckPos->setInterval(100);
     connect(tmrCheckPos, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
     tmrCheckPos->start();
+    m_settleCheck = new QTimer(this);
+    m_settleCheck->setSingleShot(true);
+    m_settleCheck->setInterval(25);
+    connect(m_settleCheck, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &fMenu::raiseSetWith);
+    watchScreens();
 }
 
 // The satellites are loaded and sized before anything of the set is mapped, and placed only
@@ -248,8 +254,9 @@ void fMenu::closeEvent(QCloseEvent *event)
 
 // The window manager places the main window alone, and a set hanging under it may reach past
 // the screen's edges. Once the window manager has placed it (the window is then exposed), the
-// main window is moved so that the whole set lies on its screen; that is done once, so a set
-// the user moves partly off the screen later stays where they put it.
+// main window is moved so that the whole set lies on a monitor; that is done once, and again
+// only when the monitors change, so a set the user moves partly off the screen later stays
+// where they put it.
 bool fMenu::fitSetOnScreen()
 {
     if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
@@ -265,9 +272,37 @@ void fMenu::tmrCheckPos_Timer()
     fitToFrame();
     if (!m_startedUp)
         return;
-    if (m_fitPending)
+    constexpr int keptWholeFor = 3000; // ms after the screens changed
+    if (m_fitPending || (m_screensChanged.isValid() && m_screensChanged.elapsed() < keptWholeFor))
         fitSetOnScreen();
-    dock::tick(*this, registry::get<fControl>(), registry::get<fShow>());
+    fControl &control = registry::get<fControl>();
+    fShow &screen = registry::get<fShow>();
+    dock::tick(*this, control, screen);
+    if (dock::settling(control, screen))
+        m_settleCheck->start();
+}
+
+void fMenu::watchScreens()
+{
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *added) {
+        watchScreen(added);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &fMenu::screensChanged);
+    for (QScreen *s : QGuiApplication::screens())
+        watchScreen(s);
+}
+
+void fMenu::watchScreen(QScreen *s)
+{
+    connect(s, &QScreen::geometryChanged, this, &fMenu::screensChanged);
+    connect(s, &QScreen::availableGeometryChanged, this, &fMenu::screensChanged);
+}
+
+void fMenu::screensChanged()
+{
+    qCDebug(lcStartup) << "screens changed:" << QGuiApplication::screens().size() << "monitors";
+    m_screensChanged.start();
 }
 
 bool fMenu::inSet(const QWindow *window) const

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -78,29 +79,32 @@ bool stripSettled(const QRect &strip)
     return true;
 }
 
-// A veiled satellite is unveiled once the X server maps it and it has stood docked at two
-// readings in a row: some window managers move a window once more just after they map it
-// (fvwm3). One that the window manager never lets stand docked is unveiled after a bound all
-// the same, and the user is told why the set is not whole.
-constexpr int dockedReadings = 2;
+// A veiled satellite is unveiled once the X server maps it and it has stood docked for a
+// moment: some window managers move a window once more just after they map it (fvwm3). One that
+// the window manager never lets stand docked is unveiled after a bound all the same, and the
+// user is told why the set is not whole.
+constexpr int dockedFor = 40; // ms
 constexpr int veilBound = 1500; // ms
 
 void unveilDocked(QWidget &w, bool docked)
 {
     if (!veil::covered(&w) || !w.isVisible())
         return;
-    const char *const readings = "kadrixDockedReadings";
-    const int seen = docked && veil::mapped(&w) ? w.property(readings).toInt() + 1 : 0;
-    w.setProperty(readings, seen);
-    if (seen >= dockedReadings) {
+    const char *const since = "kadrixDockedSince";
+    const qint64 now = veil::coveredFor(&w);
+    if (!docked || !veil::mapped(&w)) {
+        w.setProperty(since, QVariant());
+    } else if (!w.property(since).isValid()) {
+        w.setProperty(since, now);
+    } else if (now - w.property(since).toLongLong() >= dockedFor) {
         veil::uncover(&w);
-        w.setProperty(readings, 0);
+        w.setProperty(since, QVariant());
         return;
     }
-    if (veil::coveredFor(&w) < veilBound)
+    if (now < veilBound)
         return;
     veil::uncover(&w);
-    w.setProperty(readings, 0);
+    w.setProperty(since, QVariant());
     static bool told = false;
     if (!told) {
         told = true;

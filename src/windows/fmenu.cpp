@@ -9,6 +9,7 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "app/twips.h"
+#include "app/veil.h"
 #include "app/xwindow.h"
 #include "windows/fcontrol.h"
 #include "controller/set.h"
@@ -83,6 +84,8 @@ void fMenu::Load()
     control.setAttribute(Qt::WA_ShowWithoutActivating);
     screen.setAttribute(Qt::WA_ShowWithoutActivating);
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    control.installEventFilter(this);
+    screen.installEventFilter(this);
     show();
     startup::waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
     startup::waitUntilPlaced(*this);
@@ -279,7 +282,17 @@ void fMenu::tmrCheckPos_Timer()
     fShow &screen = registry::get<fShow>();
     dock::tick(*this, control, screen);
     if (dock::settling(control, screen))
-        m_settleCheck->start();
+        m_settleCheck->start(25);
+}
+
+// A window manager that places a satellite where it sees fit maps its frame there: the
+// satellite is veiled, but a frame with decorations is seen until the satellite is put back,
+// which is done at once instead of at the next tick.
+bool fMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move && veil::covered(static_cast<QWidget *>(watched)))
+        m_settleCheck->start(0);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void fMenu::watchScreens()

@@ -33,6 +33,13 @@ for name, command in (("i3", ["i3", "-c", i3_config()] if os.path.exists("/etc/i
     harness.DESKTOPS.setdefault(name, command)
 
 SATELLITES = ("控制器", "螢幕")
+# Where a window manager maps a new window's frame at a place of its own choosing before the
+# program can move the window: the window itself is veiled, its frame is not the program's.
+FRAMES_PLACED_BY_WM = {
+    "awesome": "its default rules place every new window (no_overlap, no_offscreen) whatever "
+               "place it asks for and map the frame there; the satellite inside is veiled and "
+               "put back at once",
+}
 
 
 def missing(desktop):
@@ -66,6 +73,9 @@ class Record:
     def seen(self, name, since=0):
         return [(ms, box) for ms, n, viewable, box in self.lines
                 if n == name and viewable and ms >= since]
+
+    def names(self, name):
+        return [line for line in self.lines if line[1] == name]
 
     def last(self, name):
         return [box for _, n, _, box in self.lines if n == name][-1]
@@ -106,15 +116,24 @@ class Mapping(harness.E2ETest):
     def docked_frames(self, s):
         return docked(s)
 
-    def check_seen_only_docked(self, record, since=0):
-        """Each satellite was seen, and only where it ended, docked."""
+    def check_seen_only_docked(self, record, desktop="openbox"):
+        """Each satellite was seen, and only where it ended, docked; so was the window manager's
+        frame around it."""
         for name in SATELLITES:
-            final = record.last(name)
-            seen = record.seen(name, since)
-            self.assertTrue(seen, f"{name} was never seen:\n{record.text()}")
-            away = [(ms, box) for ms, box in seen if box != final]
-            self.assertEqual(away, [], f"{name} seen away from {final}:\n{record.text()}")
-        print(f"\n{record.text()}", file=sys.stderr)
+            for part in (name, name + "/frame"):
+                if not record.names(part):
+                    continue  # not framed
+                final = record.last(part)
+                seen = record.seen(part)
+                self.assertTrue(seen, f"{part} was never seen:\n{record.text()}")
+                # Where it stood: a frame shaped around a veiled window shows its title bar alone.
+                away = [(ms, box) for ms, box in seen if box[:2] != final[:2]]
+                if part != name and desktop in FRAMES_PLACED_BY_WM:
+                    print(f"\n{part} seen away {away} under {desktop}: "
+                          f"{FRAMES_PLACED_BY_WM[desktop]}", file=sys.stderr)
+                    continue
+                self.assertEqual(away, [], f"{part} seen away from {final}:\n{record.text()}")
+        print(f"\n{desktop}:\n{record.text()}", file=sys.stderr)
 
     def test_satellites_first_seen_docked(self):
         for desktop in ("openbox", "i3", "awesome", "fvwm3"):
@@ -127,7 +146,7 @@ class Mapping(harness.E2ETest):
                 s.start()
                 s.wait_for(lambda: self.docked_frames(s), 5, f"the set docked under {desktop}")
                 time.sleep(1)
-                self.check_seen_only_docked(record.stop())
+                self.check_seen_only_docked(record.stop(), desktop)
                 if desktop == "i3":
                     # The set floats as one, fixed sizes and all, instead of being tiled.
                     floating = i3_floating(s)

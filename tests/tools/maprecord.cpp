@@ -2,10 +2,10 @@
 // windows could be seen. It follows every window made on the display (and the frames window
 // managers put them in) and, after each burst of map, unmap, configure and reparent events, asks
 // the server where each window named on the command line stands and whether it is viewable,
-// printing a line whenever that changed (a window whose shape is empty shows nothing and counts
-// as not viewable):
+// printing a line whenever that changed (of a shaped window only what its shape lets through,
+// and one whose shape is empty shows nothing and counts as not viewable):
 //     <ms since start> <name> <viewable 0|1> <x> <y> <width> <height>
-// the client area in root coordinates. "ready" is printed once it listens. It ends when its
+// the area in root coordinates, and as <name>/frame the window manager's frame around it. "ready" is printed once it listens. It ends when its
 // standard input closes.
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -92,35 +92,72 @@ void learnName(xcb_window_t w)
             names[w] = name;
 }
 
+// Where a window stands and whether anything of it can be seen.
+Seen look(xcb_window_t w, bool *ok)
+{
+    Owned<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+    Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr),
+                                      &std::free);
+    Owned<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr),
+        &std::free);
+    Owned<xcb_shape_query_extents_reply_t> shape(
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr), &std::free);
+    *ok = a && g && t;
+    if (!*ok)
+        return {};
+    const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (shape && shape->bounding_shaped) {
+        // Only what the shape lets through can be seen.
+        const bool empty =
+            shape->bounding_shape_extents_width == 0 || shape->bounding_shape_extents_height == 0;
+        return {viewable && !empty, t->dst_x + shape->bounding_shape_extents_x,
+                t->dst_y + shape->bounding_shape_extents_y, shape->bounding_shape_extents_width,
+                shape->bounding_shape_extents_height};
+    }
+    return {viewable, t->dst_x, t->dst_y, g->width, g->height};
+}
+
+// The window manager's frame around a window: its ancestor just below the root.
+xcb_window_t frameOf(xcb_window_t w)
+{
+    for (int depth = 0; depth < 8; ++depth) {
+        Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr),
+                                           &std::free);
+        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+    return w;
+}
+
+void print(long ms, xcb_window_t w, const std::string &name)
+{
+    bool ok = false;
+    const Seen now = look(w, &ok);
+    if (!ok)
+        return;
+    const auto before = last.find(w);
+    if (before != last.end() && before->second == now)
+        return;
+    last[w] = now;
+    std::printf("%ld %s %d %d %d %d %d\n", ms, name.c_str(), now.viewable ? 1 : 0, now.x, now.y,
+                now.w, now.h);
+}
+
+// Each window, and apart from it the frame it is in where a window manager framed it (a frame
+// with decorations can be seen while the window in it is veiled).
 void report()
 {
     const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)
                         .count();
     for (const auto &[w, name] : names) {
-        Owned<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr),
-            &std::free);
-        Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr),
-                                          &std::free);
-        Owned<xcb_translate_coordinates_reply_t> t(
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr),
-            &std::free);
-        Owned<xcb_shape_query_extents_reply_t> shape(
-            xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr), &std::free);
-        if (!a || !g || !t)
-            continue;
-        const bool empty = shape && shape->bounding_shaped
-                           && (shape->bounding_shape_extents_width == 0
-                               || shape->bounding_shape_extents_height == 0);
-        const Seen now{a->map_state == XCB_MAP_STATE_VIEWABLE && !empty, t->dst_x, t->dst_y,
-                       g->width, g->height};
-        const auto before = last.find(w);
-        if (before != last.end() && before->second == now)
-            continue;
-        last[w] = now;
-        std::printf("%ld %s %d %d %d %d %d\n", ms, name.c_str(), now.viewable ? 1 : 0, now.x, now.y,
-                    now.w, now.h);
+        print(ms, w, name);
+        const xcb_window_t frame = frameOf(w);
+        if (frame != w)
+            print(ms, frame, name + "/frame");
     }
     std::fflush(stdout);
 }

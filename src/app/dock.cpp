@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 
 namespace {
 
@@ -105,12 +106,31 @@ void unveilDocked(QWidget &w, bool docked)
         return;
     veil::uncover(&w);
     w.setProperty(since, QVariant());
+}
+
+// A window manager that puts the satellites back where it wants them whenever the set places
+// them (sway centres X windows on each move they ask for) leaves the set apart for good: after
+// a while of placing them under a strip that stands still, the user is told, once.
+constexpr int refusedFor = 2000; // ms
+
+void noticeRefusedPlacing(bool placed, const QRect &strip)
+{
+    static QElapsedTimer refused;
+    static QRect stood;
     static bool told = false;
-    if (!told) {
-        told = true;
-        qWarning("kadrix: the window manager does not let the panel and the screen be placed; "
-                 "they cannot be docked under the main window here.");
+    if (!placed || strip != stood) {
+        stood = strip;
+        refused.invalidate();
+        return;
     }
+    if (!refused.isValid())
+        refused.start();
+    if (told || refused.elapsed() < refusedFor)
+        return;
+    told = true;
+    std::fputs("kadrix: the window manager moves the panel and the screen away from where the "
+               "set places them; they cannot be docked under the main window here.\n",
+               stderr);
 }
 
 } // namespace
@@ -149,8 +169,9 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     const auto inPixels = [ratio](float value) { return twips::toDevicePixels(value, ratio); };
     const QRect panel = xwindow::frame(&control);
     const QRect shown = xwindow::frame(&screen);
+    const QRect menuFrame = xwindow::frame(&menu);
     const docking::Moves moves =
-        docking::plan(read(menu, xwindow::frame(&menu), control, panel, screen, shown, ratio));
+        docking::plan(read(menu, menuFrame, control, panel, screen, shown, ratio));
     if (moves.controlLeft || moves.controlTop)
         placeAt(control, {moves.controlLeft ? inPixels(*moves.controlLeft) : panel.x(),
                           moves.controlTop ? inPixels(*moves.controlTop) : panel.y()});
@@ -162,11 +183,13 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
         screen.hide();
         restoring().pending = true;
     }
-    const bool settled = moves.hideBoth || stripSettled(xwindow::frame(&menu));
+    const bool settled = moves.hideBoth || stripSettled(menuFrame);
     if (moves.showControl && settled)
         showRestored(control);
     if (moves.showShow && settled)
         showRestored(screen);
+    noticeRefusedPlacing(moves.controlLeft || moves.controlTop || moves.showLeft || moves.showTop,
+                         menuFrame);
     unveilDocked(control, !moves.controlLeft && !moves.controlTop);
     unveilDocked(screen, !moves.showLeft && !moves.showTop);
 }

@@ -52,7 +52,8 @@ class Record:
     """Every place the set's windows could be seen at, as maprecord prints it."""
 
     def __init__(self, session):
-        self.proc = subprocess.Popen([os.environ["KADRIX_MAPRECORD"], "Velmora", *SATELLITES],
+        self.proc = subprocess.Popen([*session.as_user, os.environ["KADRIX_MAPRECORD"],
+                                      "Velmora", *SATELLITES],
                                      env=session.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
         if self.proc.stdout.readline().strip() != "ready":
@@ -110,6 +111,41 @@ def i3_floating(s):
             yield from walk(child, floating or child.get("type") == "floating_con")
     tree = json.loads(s.x("i3-msg", "-t", "get_tree").stdout)
     return {window for window, floating in walk(tree, False) if floating}
+
+
+class SwaySession(harness.Session):
+    """A headless sway with its Xwayland, run by a user other than root (sway's Xwayland lets
+    only its own user in, so the X tools run as that user too)."""
+
+    def _start_display(self):
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
+                                 "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(XDG_CONFIG_HOME=self.config, LANG="C.UTF-8", XDG_RUNTIME_DIR=self.tmp,
+                        HOME=self.tmp, XDG_DATA_HOME=self.data)
+        names = os.path.join(self.tmp, "session-env")
+        config = os.path.join(self.tmp, "sway.config")
+        with open(config, "w") as f:
+            f.write("xwayland enable\n"
+                    f"exec sh -c 'printf \"%s\\n%s\\n\" \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
+                    f">{names}.part && mv {names}.part {names}'\n")
+        os.chown(config, self.user, self.user)
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                   WLR_RENDERER="pixman")
+        self.wm = subprocess.Popen(self.as_user + ["sway", "-c", config], env=env,
+                                   start_new_session=True, stdout=self._wm_log(),
+                                   stderr=subprocess.STDOUT)
+        self.wait_for(lambda: os.path.exists(names) or self.wm.poll() is not None, 30,
+                      "sway's Xwayland")
+        if not os.path.exists(names):
+            raise AssertionError("sway ended at start:\n" + self.desktop_output())
+        with open(names) as f:
+            display, wayland = f.read().split("\n")[:2]
+        self.display = display
+        self.env.update(DISPLAY=display, WAYLAND_DISPLAY=wayland)
+
+    def x(self, *args, check=True, timeout=30):
+        return harness.run(*self.as_user, *args, env=self.env, check=check, timeout=timeout)
 
 
 class Mapping(harness.E2ETest):
@@ -174,6 +210,28 @@ class Mapping(harness.E2ETest):
         self.assertGreater(len({box for _, n, v, box in record.lines if n == "Velmora" and v}), 2,
                            "openbox animated the restore")
         self.check_seen_only_docked(record)
+
+    def test_sway_says_the_set_cannot_be_docked(self):
+        """sway centres an X window on every move it asks for: the satellites cannot be placed,
+        and the program says so on stderr instead of leaving the user to wonder; they are shown
+        all the same."""
+        if not shutil.which("sway"):
+            self.skipTest("sway is not installed")
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root with setpriv, to run sway as another user")
+        s = SwaySession(self.binary, user=65534)  # nobody: sway's Xwayland is not root's
+        self.addCleanup(s.close)
+        record = Record(s)
+        s.start()
+        s.wait_for(lambda: "cannot be docked" in s.output(), 10, "the program saying so")
+        self.assertIn("window manager moves the panel and the screen away", s.output())
+        time.sleep(1)
+        self.assertEqual(s.output().count("cannot be docked"), 1, s.output())
+        record.stop()
+        for name in SATELLITES:
+            self.assertTrue(record.names(name) and record.names(name)[-1][2],
+                            f"{name} is not to be seen:\n{record.text()}")
+        print(f"\nsway:\n{record.text()}\n{s.output()}", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -199,8 +199,9 @@ bool settling(const QWidget &control, const QWidget &screen)
     return restoring().pending || veil::covered(&control) || veil::covered(&screen);
 }
 
-// Qt's own frames, in its pixels, on the plane all monitors share: the window manager has
-// placed the main window by then.
+// The frames as the X server has them, on the plane all monitors share: Qt's idea of a frame's
+// margins can be short of a window manager's (KWin's title bar), and a set fitted by it would
+// still reach past the monitor's edge. The main window is moved by as much as the set must move.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen)
 {
     std::vector<docking::Area> monitors;
@@ -210,17 +211,17 @@ bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen)
                             twips::fromPixels(available.width()),
                             twips::fromPixels(available.height())});
     }
-    const docking::Geometry g = read(menu, menu.frameGeometry(), control, control.frameGeometry(),
-                                     screen, screen.frameGeometry(), 1.0);
+    const double ratio = menu.devicePixelRatioF();
+    const docking::Geometry g = read(menu, xwindow::frame(&menu), control, xwindow::frame(&control),
+                                     screen, xwindow::frame(&screen), ratio);
     const docking::Area set = docking::setArea(g, twips::width(&menu), twips::height(&control),
                                                twips::width(&screen), twips::height(&screen));
     const auto place = screens::wholeOnOne(set, monitors);
     if (!place)
         return false;
-    qCDebug(lcStartup) << "set moved onto the screen by"
-                       << (place->left - set.left) / twips::perPixel
-                       << (place->top - set.top) / twips::perPixel << "pixels";
-    menu.move(twips::toPixels(place->left), twips::toPixels(place->top));
+    const QPoint by(twips::toPixels(place->left - set.left), twips::toPixels(place->top - set.top));
+    qCDebug(lcStartup) << "set moved onto the screen by" << by.x() << by.y() << "pixels";
+    menu.move(menu.pos() + by);
     return true;
 }
 

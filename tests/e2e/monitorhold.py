@@ -4,6 +4,8 @@ process. Commands, one a line on standard input, each answered "ok" or "error" o
 has taken it:
     set NAME WIDTH HEIGHT X Y [OUTPUT]   (a monitor naming an output stands in for that output's own)
     delete NAME
+    replace OLD NAME WIDTH HEIGHT X Y    (the old one deleted and the new one set at once: the
+                                          server takes no new size for a monitor it has)
 It ends, and its monitors go, when its standard input closes. libXrandr through ctypes, as the
 xrandr tool calls it."""
 
@@ -67,6 +69,9 @@ def main():
         words = line.split()
         if not words:
             continue
+        if words[0] == "replace":
+            xrandr.XRRDeleteMonitor(display, root, x11.XInternAtom(display, words[1].encode(), 0))
+            words = ["set"] + words[2:]
         name = x11.XInternAtom(display, words[1].encode(), 0)
         if words[0] == "set":
             w, h, x, y = (int(v) for v in words[2:6])

@@ -52,32 +52,37 @@ def whole_within(s, left, top, width, height):
 
 
 class MonitorGoes(harness.E2ETest):
-    def test_set_comes_back_whole_when_its_monitor_goes(self):
+    def test_set_comes_back_whole_when_its_monitor_changes(self):
+        # What happens to the right monitor, with the set on it, and where the set must end.
+        changes = (("removed", "delete right", [(0, 0, HALF, HEIGHT)]),
+                   ("made lower", f"replace right lower {HALF} 600 {HALF} 0",
+                    [(HALF, 0, HALF, 600), (0, 0, HALF, HEIGHT)]))
         for desktop in ("openbox", "xfce", "kde-x11"):
-            with self.subTest(desktop=desktop):
-                s = self.session(desktop=desktop, screen=f"{WIDTH}x{HEIGHT}")
-                monitors = Monitors(s)
-                self.addCleanup(monitors.close)
-                # The left monitor stands for the screen's own output, so that there are two.
-                monitors.say(f"set left {HALF} {HEIGHT} 0 0 screen")
-                monitors.say(f"set right {HALF} {HEIGHT} {HALF} 0")
-                s.start()
-                s.wait_for(lambda: docked(s), 5, "the set docked")
-                s.x("xdotool", "windowmove", s.menu, str(HALF + 300), "200")
-                s.wait_for(lambda: docked(s) and whole_within(s, HALF, 0, HALF, HEIGHT), 5,
-                           "the set on the right monitor")
-                time.sleep(0.5)
-                monitors.say("delete right")
-                gone = time.monotonic()
-                s.wait_for(lambda: docked(s) and whole_within(s, 0, 0, HALF, HEIGHT), HEAL_WITHIN,
-                           f"the set whole and docked on the left monitor: {boxes(s)}")
-                healed = time.monotonic() - gone
-                # And it stays so: nothing moves it apart again.
-                time.sleep(1.5)
-                self.assertTrue(docked(s) and whole_within(s, 0, 0, HALF, HEIGHT), boxes(s))
-                print(f"\n{desktop}: whole on the left monitor {healed:.2f} s after the right one "
-                      f"went, at {boxes(s)}", file=sys.stderr)
-                s.close()
+            for change, command, ends in changes:
+                with self.subTest(desktop=desktop, change=change):
+                    s = self.session(desktop=desktop, screen=f"{WIDTH}x{HEIGHT}")
+                    monitors = Monitors(s)
+                    self.addCleanup(monitors.close)
+                    # The left monitor stands for the screen's own output, so that there are two.
+                    monitors.say(f"set left {HALF} {HEIGHT} 0 0 screen")
+                    monitors.say(f"set right {HALF} {HEIGHT} {HALF} 0")
+                    s.start()
+                    s.wait_for(lambda: docked(s), 5, "the set docked")
+                    s.x("xdotool", "windowmove", s.menu, str(HALF + 300), "500")
+                    s.wait_for(lambda: docked(s) and whole_within(s, HALF, 0, HALF, HEIGHT), 5,
+                               "the set on the right monitor")
+                    time.sleep(0.5)
+                    monitors.say(command)
+                    changed = time.monotonic()
+                    whole = lambda: docked(s) and any(whole_within(s, *m) for m in ends)
+                    s.wait_for(whole, HEAL_WITHIN, f"the set whole and docked on one of {ends}")
+                    healed = time.monotonic() - changed
+                    # And it stays so: nothing moves it apart again.
+                    time.sleep(1.5)
+                    self.assertTrue(whole(), boxes(s))
+                    print(f"\n{desktop}, right monitor {change}: whole and docked {healed:.2f} s "
+                          f"after, at {boxes(s)}", file=sys.stderr)
+                    s.close()
 
     def test_start_placed_partly_off_every_monitor(self):
         """The right monitor is lower than the screen, so its lower part is on no monitor, and

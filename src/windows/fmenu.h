@@ -7,6 +7,7 @@
 
 class QAction;
 class QScreen;
+class Set;
 class QTimer;
 class QWindow;
 
@@ -14,7 +15,8 @@ class fMenu : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit fMenu(QWidget *parent = nullptr);
+    // The menu's commands and keys go to the set, and the windows it opens show it.
+    explicit fMenu(Set &set, QWidget *parent = nullptr);
 
     void Load();
 
@@ -61,6 +63,7 @@ private:
     void watchScreen(QScreen *screen);
     void screensChanged();
 
+    Set &m_set;
     // Set by the start-up, cleared once the set has been fitted onto the screen.
     bool m_fitPending = false;
     float m_height = 0;

@@ -44,7 +44,8 @@ std::optional<std::size_t> nearest(const docking::Area &set,
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const double o = overlap(set, monitors[i]);
         const double g = gap(set, monitors[i]);
-        const bool better = !best || (o > bestOverlap) || (o == bestOverlap && o == 0 && g < bestGap);
+        const bool better =
+            !best || o > bestOverlap || (o == bestOverlap && o == 0 && g < bestGap);
         if (better) {
             best = i;
             bestOverlap = o;

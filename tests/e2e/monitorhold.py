@@ -2,7 +2,7 @@
 drops the monitors a client made when that client disconnects, so they live as long as this
 process. Commands, one a line on standard input, each answered "ok" or "error" once the server
 has taken it:
-    set NAME WIDTH HEIGHT X Y [OUTPUT]   (a monitor naming an output stands in for that output's own)
+    set NAME WIDTH HEIGHT X Y [OUTPUT]   (one naming an output stands in for that output's own)
     delete NAME
     replace OLD NAME WIDTH HEIGHT X Y    (the old one deleted and the new one set at once: the
                                           server takes no new size for a monitor it has)
@@ -47,7 +47,8 @@ xrandr.XRRDeleteMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ul
 xrandr.XRRGetScreenResourcesCurrent.restype = ctypes.POINTER(ScreenResources)
 xrandr.XRRGetScreenResourcesCurrent.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 xrandr.XRRGetOutputInfo.restype = ctypes.POINTER(OutputInfo)
-xrandr.XRRGetOutputInfo.argtypes = [ctypes.c_void_p, ctypes.POINTER(ScreenResources), ctypes.c_ulong]
+xrandr.XRRGetOutputInfo.argtypes = [ctypes.c_void_p, ctypes.POINTER(ScreenResources),
+                                    ctypes.c_ulong]
 
 
 def output_named(display, root, name):

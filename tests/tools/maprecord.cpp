@@ -5,8 +5,8 @@
 // printing a line whenever that changed (of a shaped window only what its shape lets through,
 // and one whose shape is empty shows nothing and counts as not viewable):
 //     <ms since start> <name> <viewable 0|1> <x> <y> <width> <height>
-// the area in root coordinates, and as <name>/frame the window manager's frame around it. "ready" is printed once it listens. It ends when its
-// standard input closes.
+// the area in root coordinates, and as <name>/frame the window manager's frame around it.
+// "ready" is printed once it listens. It ends when its standard input closes.
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 

@@ -183,6 +183,9 @@ class Mapping(harness.E2ETest):
                 s.wait_for(lambda: self.docked_frames(s), 5, f"the set docked under {desktop}")
                 time.sleep(1)
                 self.check_seen_only_docked(record.stop(), desktop)
+                # A window manager that lets the satellites be placed is not taken for one that
+                # does not.
+                self.assertNotIn("cannot be docked", s.output())
                 if desktop == "i3":
                     # The set floats as one, fixed sizes and all, instead of being tiled.
                     floating = i3_floating(s)

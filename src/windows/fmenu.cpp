@@ -97,8 +97,12 @@ void fMenu::Load()
         startup::waitUntil(
             [this, framed] { return xwindow::frame(this).topLeft() != framed.topLeft(); }, 300);
     m_startedUp = true;
-    // The docking tick's own sums place both satellites and then show them.
+    // The docking tick's own sums place both satellites and then show them; the splash stays
+    // until they are seen, docked.
     tmrCheckPos_Timer();
+    startup::waitUntil([this] {
+        return !dock::settling(registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+    }, 1000);
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
 }

@@ -172,17 +172,19 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     const QRect menuFrame = xwindow::frame(&menu);
     const docking::Moves moves =
         docking::plan(read(menu, menuFrame, control, panel, screen, shown, ratio));
+    // Hidden before they follow a strip that is being minimised: a satellite moved while it is
+    // still mapped is seen, for a moment, wherever the window manager's animation had the strip.
+    if (moves.hideBoth) {
+        control.hide();
+        screen.hide();
+        restoring().pending = true;
+    }
     if (moves.controlLeft || moves.controlTop)
         placeAt(control, {moves.controlLeft ? inPixels(*moves.controlLeft) : panel.x(),
                           moves.controlTop ? inPixels(*moves.controlTop) : panel.y()});
     if (moves.showLeft || moves.showTop)
         placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
-    if (moves.hideBoth) {
-        control.hide();
-        screen.hide();
-        restoring().pending = true;
-    }
     const bool settled = moves.hideBoth || stripSettled(menuFrame);
     if (moves.showControl && settled)
         showRestored(control);

@@ -1,4 +1,4 @@
-// The docking tick and the start-up's fit of the set on the screen.
+// The docking tick, the satellites' way into sight, and the fit of the set on a monitor.
 #include "app/dock.h"
 
 #include "app/screens.h"
@@ -82,8 +82,7 @@ bool stripSettled(const QRect &strip)
 
 // A veiled satellite is unveiled once the X server maps it and it has stood docked for a
 // moment: some window managers move a window once more just after they map it (fvwm3). One that
-// the window manager never lets stand docked is unveiled after a bound all the same, and the
-// user is told why the set is not whole.
+// the window manager never lets stand docked is unveiled after a bound all the same.
 constexpr int dockedFor = 40; // ms
 constexpr int veilBound = 1500; // ms
 
@@ -196,9 +195,10 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     unveilDocked(screen, !moves.showLeft && !moves.showTop);
 }
 
-bool settling(const QWidget &control, const QWidget &screen)
+bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)
 {
-    return restoring().pending || veil::covered(&control) || veil::covered(&screen);
+    return (restoring().pending && !menu.isMinimized()) || veil::covered(&control)
+           || veil::covered(&screen);
 }
 
 // The frames as the X server has them, on the plane all monitors share: Qt's idea of a frame's

@@ -101,7 +101,7 @@ void fMenu::Load()
     // until they are seen, docked.
     tmrCheckPos_Timer();
     startup::waitUntil([this] {
-        return !dock::settling(registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+        return !dock::settling(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
     }, 1000);
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
@@ -285,7 +285,7 @@ void fMenu::tmrCheckPos_Timer()
     fControl &control = registry::get<fControl>(m_set);
     fShow &screen = registry::get<fShow>(m_set);
     dock::tick(*this, control, screen);
-    if (dock::settling(control, screen))
+    if (dock::settling(*this, control, screen))
         m_settleCheck->start(25);
 }
 
@@ -320,6 +320,8 @@ void fMenu::screensChanged()
 {
     qCDebug(lcStartup) << "screens changed:" << QGuiApplication::screens().size() << "monitors";
     m_screensChanged.start();
+    // A set minimised meanwhile is fitted once it is back.
+    m_fitPending = true;
 }
 
 bool fMenu::inSet(const QWindow *window) const

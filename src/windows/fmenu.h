@@ -64,7 +64,8 @@ private:
     void screensChanged();
 
     Set &m_set;
-    // Set by the start-up, cleared once the set has been fitted onto the screen.
+    // Set by the start-up and by a change of the monitors, cleared once the set has been fitted
+    // onto a monitor.
     bool m_fitPending = false;
     float m_height = 0;
     float m_width = 0;

@@ -84,6 +84,27 @@ class MonitorGoes(harness.E2ETest):
                           f"after, at {boxes(s)}", file=sys.stderr)
                     s.close()
 
+    def test_set_minimised_while_its_monitor_goes(self):
+        """xfwm4 leaves a minimised window where it was: the set comes back whole when it is
+        restored, however long after."""
+        s = self.session(desktop="xfce", screen=f"{WIDTH}x{HEIGHT}")
+        monitors = Monitors(s)
+        self.addCleanup(monitors.close)
+        monitors.say(f"set left {HALF} {HEIGHT} 0 0 screen")
+        monitors.say(f"set right {HALF} {HEIGHT} {HALF} 0")
+        s.start()
+        s.wait_for(lambda: docked(s), 5, "the set docked")
+        s.x("xdotool", "windowmove", s.menu, str(HALF + 300), "500")
+        s.wait_for(lambda: whole_within(s, HALF, 0, HALF, HEIGHT), 5, "the set on the right")
+        s.x("xdotool", "windowminimize", s.menu)
+        s.wait_for(lambda: not s.is_viewable(s.screen), 3, "the set minimised")
+        monitors.say("delete right")
+        time.sleep(4)  # longer than the set keeps watching after a change
+        s.activate(s.menu)
+        s.wait_for(lambda: s.is_viewable(s.screen) and docked(s)
+                   and whole_within(s, 0, 0, HALF, HEIGHT), HEAL_WITHIN,
+                   f"the restored set whole on the left monitor: {boxes(s)}")
+
     def test_start_placed_partly_off_every_monitor(self):
         """The right monitor is lower than the screen, so its lower part is on no monitor, and
         openbox places a new window under the pointer, there: the set moves whole onto the

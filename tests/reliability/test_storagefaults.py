@@ -309,8 +309,8 @@ class StorageFaults(harness.E2ETest):
     def test_ok_on_a_full_disk(self):
         s = self.session()
         red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
-        # Room for the program, whatever its debug information weighs; the filler takes the rest.
-        room = os.path.getsize(s.binary) // 2**20 + 16
+        # Room for the program and a little more, however large this build's program is.
+        room = os.path.getsize(s.binary) // 2**20 + 8
         with reltools.tmpfs(s.appdir, f"{room}m"):
             shutil.copy2(s.binary, s.exe)
             s.write_playlist(["/missing.mp4", red])

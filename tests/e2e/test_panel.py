@@ -11,6 +11,7 @@ from kadrixtest import twips  # noqa: E402
 from kadrixtest.colours import name as colour_name  # noqa: E402
 # Hot spots and a point on the rocker's picture outside both, in twips on the panel.
 from kadrixtest.twips import PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON  # noqa: E402
+from kadrixtest.twips import PANEL_SPEAKER as SPEAKER  # noqa: E402
 
 GLYPH_OFF = (450 + 285, 900 + 150)   # the 關 above the rocker
 GLYPH_ON = (450 + 285, 900 + 1900)   # the 開 below it
@@ -84,8 +85,8 @@ class Panel(harness.E2ETest):
         self.assertEqual(indexes[-3:], ["0", "1", "0"], indexes)
         self.assertLessEqual({"red", "blue"}, colours)
 
-        # Clicking the rocker's picture off its hot spots changes nothing.
-        s.click_twips(s.panel, *GLYPH_OFF)
+        # A click on the panel where it shows no control changes nothing.
+        s.click_twips(s.panel, *SPEAKER)
         time.sleep(0.5)
         self.assertIn(self.area(s), ("red", "blue"))
         self.assertEqual(self.switch_shows(s), "on")
@@ -100,11 +101,17 @@ class Panel(harness.E2ETest):
         time.sleep(1.5)
         self.assertEqual(s.store_get("LastPos"), stopped_at)
 
-        s.click_twips(s.panel, *GLYPH_ON)
+        s.click_twips(s.panel, *SPEAKER)
         time.sleep(2.5)
         self.assertEqual(self.area(s), "black")
         self.assertEqual(self.switch_shows(s), "off")
         self.assertEqual(s.store_get("LastPos"), stopped_at)
+
+        # The letters work their halves of the rocker, as the halves do.
+        s.click_twips(s.panel, *GLYPH_ON)
+        s.wait_for(lambda: self.switch_shows(s) == "on", 2, "the letter 開 to switch on")
+        s.click_twips(s.panel, *GLYPH_OFF)
+        s.wait_for(lambda: self.switch_shows(s) == "off", 2, "the letter 關 to switch off")
 
     def test_warm_up_lasts_two_seconds(self):
         """From the release of the click on 開 to the first picture painted: 2000 ms within

@@ -1,0 +1,29 @@
+// Where the panel answers a click, in twips on the panel: each half of the rocker with its
+// letter, and the knob's face cut in three, each toward the label of its position. Each area
+// holds the hot spot of the same name that the panel's design has, so a click there still works.
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <array>
+
+namespace panelspots {
+
+enum class Spot { None, Off, On, High, Middle, Low };
+
+struct Area
+{
+    Spot spot;
+    const char *name;
+    QRectF twips;
+};
+
+// In the order a point is looked up: the first area that holds it answers.
+const std::array<Area, 5> &areas();
+Spot at(double xTwips, double yTwips);
+// The knob's picture, where the wheel turns it.
+QRectF knobTwips();
+// What each area's tooltip says.
+QString tip(Spot spot);
+
+} // namespace panelspots

@@ -4,7 +4,7 @@
 #include "app/accessible.h"
 #include "app/program.h"
 #include "app/registry.h"
-#include "app/tipbelow.h"
+#include "windows/tipbelow.h"
 #include "app/twips.h"
 #include "controller/playlistwatch.h"
 #include "playlist/playlistfile.h"

@@ -3,16 +3,16 @@
 
 namespace panelspots {
 
-// The rocker's picture (450, 900, 570 x 2055) is cut where its two hot spots meet; the knob's
-// (2925, 900, 1695 x 2160) below its caption, where the labels' hot spots part.
+// The panel's hot spots, as its design places them; where the two halves of the rocker touch,
+// the lower one answers, as it lies over the upper.
 const std::array<Area, 5> &areas()
 {
     static const std::array<Area, 5> list{{
-        {Spot::On, "igSOn", QRectF(450, 1875, 570, 1080)},
-        {Spot::Off, "igSOff", QRectF(450, 900, 570, 975)},
-        {Spot::High, "igSVol1", QRectF(4050, 1200, 570, 1860)},
-        {Spot::Middle, "igSVol2", QRectF(3525, 1200, 525, 1860)},
-        {Spot::Low, "igSVol3", QRectF(2925, 1200, 600, 1860)},
+        {Spot::On, "igSOn", QRectF(525, 1875, 390, 315)},
+        {Spot::Off, "igSOff", QRectF(525, 1575, 390, 315)},
+        {Spot::High, "igSVol1", QRectF(4050, 2100, 315, 465)},
+        {Spot::Middle, "igSVol2", QRectF(3600, 2250, 315, 465)},
+        {Spot::Low, "igSVol3", QRectF(3150, 2100, 315, 465)},
     }};
     return list;
 }

@@ -1,6 +1,5 @@
-// Where the panel answers a click, in twips on the panel: each half of the rocker with its
-// letter, and the knob's face cut in three, each toward the label of its position. Each area
-// holds the hot spot of the same name that the panel's design has, so a click there still works.
+// Where the panel answers a click, in twips on the panel: the hot spots of the panel's design,
+// each with its own tooltip; elsewhere on the pictures a click does nothing.
 #pragma once
 
 #include <QRectF>

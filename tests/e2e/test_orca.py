@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 import test_accessibility  # noqa: E402
-from kadrixtest.twips import PANEL_SWITCH_ON  # noqa: E402
+from kadrixtest.twips import PANEL_SWITCH_OFF, PANEL_SWITCH_ON  # noqa: E402
 
 SPEAKER = (1875 + 390, 375 + 337)  # the speaker's picture: no control, in twips on the panel
 
@@ -124,10 +124,9 @@ class Orca(harness.E2ETest):
         s.key("Tab")
         heard["Tab back to the screen"] = self.hear(s, "螢幕", "二.mp4", since=at)
 
-        # A click on the switch's letter works that half and hands the focus to the screen.
+        # A click on the switch's 關 half works it and hands the focus to the screen.
         at = self.mark()
-        s.click_twips(s.panel, 450 + 285, 900 + 1900)  # the 開 below the rocker: already on
-        s.click_twips(s.panel, 450 + 285, 900 + 150)   # the 關 above it
+        s.click_centre_twips(s.panel, *PANEL_SWITCH_OFF)
         heard["click on 關"] = self.hear(s, "電源 關", since=at)
         # Said after the screen's own words that the click's focus change brings, which would
         # otherwise cut it off.

@@ -85,8 +85,8 @@ class Panel(harness.E2ETest):
         self.assertEqual(indexes[-3:], ["0", "1", "0"], indexes)
         self.assertLessEqual({"red", "blue"}, colours)
 
-        # A click on the panel where it shows no control changes nothing.
-        s.click_twips(s.panel, *SPEAKER)
+        # Clicking the rocker's picture off its hot spots changes nothing.
+        s.click_twips(s.panel, *GLYPH_OFF)
         time.sleep(0.5)
         self.assertIn(self.area(s), ("red", "blue"))
         self.assertEqual(self.switch_shows(s), "on")
@@ -101,17 +101,16 @@ class Panel(harness.E2ETest):
         time.sleep(1.5)
         self.assertEqual(s.store_get("LastPos"), stopped_at)
 
-        s.click_twips(s.panel, *SPEAKER)
+        s.click_twips(s.panel, *GLYPH_ON)
         time.sleep(2.5)
         self.assertEqual(self.area(s), "black")
         self.assertEqual(self.switch_shows(s), "off")
         self.assertEqual(s.store_get("LastPos"), stopped_at)
 
-        # The letters work their halves of the rocker, as the halves do.
-        s.click_twips(s.panel, *GLYPH_ON)
-        s.wait_for(lambda: self.switch_shows(s) == "on", 2, "the letter 開 to switch on")
-        s.click_twips(s.panel, *GLYPH_OFF)
-        s.wait_for(lambda: self.switch_shows(s) == "off", 2, "the letter 關 to switch off")
+        # Nor does the speaker between the rocker and the knob.
+        s.click_twips(s.panel, *SPEAKER)
+        time.sleep(0.5)
+        self.assertEqual(self.switch_shows(s), "off")
 
     def test_warm_up_lasts_two_seconds(self):
         """From the release of the click on 開 to the first picture painted: 2000 ms within

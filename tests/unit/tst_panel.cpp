@@ -262,9 +262,9 @@ private slots:
         QCOMPARE(state(again), clicked);
     }
 
-    // The panel answers where it is drawn: a letter or either half of the rocker works that
-    // half, a point of the knob's face or one of its labels turns it there; the caption, the
-    // speaker and the black around do nothing. Points in twips on the panel.
+    // The panel answers at its hot spots, each toward its own state; the rest of the pictures
+    // (the letters, the rocker's lowest pixels, the knob's face, the caption, the speaker) and
+    // the black around do nothing. Points in twips on the panel.
     void clickAreas_data()
     {
         QTest::addColumn<QPoint>("point");
@@ -274,16 +274,16 @@ private slots:
         using L = QStringList;
         const L offHigh{};
         const L onLow{"on", "vol3"};
-        QTest::newRow("the letter 關") << at(735, 1050) << onLow << "on 0, knob low";
-        QTest::newRow("the letter 開") << at(735, 2800) << offHigh << "on 1, knob high";
-        QTest::newRow("the rocker's upper edge") << at(735, 1350) << onLow << "on 0, knob low";
-        QTest::newRow("the rocker's lowest pixels") << at(735, 2325) << offHigh << "on 1, knob high";
-        QTest::newRow("the knob's face, left") << at(3300, 1800) << offHigh << "on 0, knob low";
-        QTest::newRow("the knob's centre") << at(3765, 1830) << offHigh << "on 0, knob middle";
-        QTest::newRow("the knob's face, right") << at(4245, 1800) << onLow << "on 1, knob high";
-        QTest::newRow("the label 低") << at(3255, 2490) << offHigh << "on 0, knob low";
-        QTest::newRow("the label 中") << at(3765, 2640) << onLow << "on 1, knob middle";
-        QTest::newRow("the label 高") << at(4275, 2490) << onLow << "on 1, knob high";
+        QTest::newRow("igSOff's centre") << at(720, 1732) << onLow << "on 0, knob low";
+        QTest::newRow("igSOn's centre") << at(720, 2032) << offHigh << "on 1, knob high";
+        QTest::newRow("where the halves touch") << at(720, 1882) << offHigh << "on 1, knob high";
+        QTest::newRow("igSVol1's centre") << at(4207, 2332) << onLow << "on 1, knob high";
+        QTest::newRow("igSVol2's centre") << at(3757, 2482) << onLow << "on 1, knob middle";
+        QTest::newRow("igSVol3's centre") << at(3307, 2332) << offHigh << "on 0, knob low";
+        QTest::newRow("the letter 關") << at(735, 1050) << onLow << "on 1, knob low";
+        QTest::newRow("the letter 開") << at(735, 2800) << offHigh << "on 0, knob high";
+        QTest::newRow("the rocker's lowest pixels") << at(735, 2325) << offHigh << "on 0, knob high";
+        QTest::newRow("the knob's centre") << at(3765, 1830) << offHigh << "on 0, knob high";
         QTest::newRow("the caption 音量") << at(3765, 1080) << onLow << "on 1, knob low";
         QTest::newRow("the speaker") << at(2265, 712) << onLow << "on 1, knob low";
         QTest::newRow("the black under the rocker") << at(735, 3200) << offHigh << "on 0, knob high";

@@ -1,5 +1,5 @@
 // Tooltips under a window.
-#include "app/tipbelow.h"
+#include "windows/tipbelow.h"
 
 #include <QToolTip>
 #include <QWidget>

@@ -214,6 +214,7 @@ bool MpvPlayer::setFile(const QString &path)
         qCDebug(lcPlayer) << "still stuck on" << path << "- passed over";
         unload();
         backOffRetry();
+        Q_EMIT fileFailed(path, QStringLiteral("an earlier read of it has not returned"));
         return false;
     }
     // A stop given before stays in force otherwise; a new file always starts playing.
@@ -250,6 +251,7 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
     if (!file.isOpen()) {
         qCDebug(lcPlayer) << "not a playable file:" << path;
         unload();
+        Q_EMIT fileFailed(path, QStringLiteral("not a readable regular file"));
         return false;
     }
     const QByteArray name = file.engineName();
@@ -258,8 +260,10 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
     if (mpv_command_ret(m_mpv, args, &result) < 0) {
         qCDebug(lcPlayer) << "mpv did not take the file:" << file.path();
         unload();
+        Q_EMIT fileFailed(path, QStringLiteral("the engine did not take it"));
         return false;
     }
+    m_reads.forget();
     std::int64_t entryId = entryIdOf(result);
     mpv_free_node_contents(&result);
     // replace leaves it the only entry, should this libmpv not name it in its answer.
@@ -440,6 +444,8 @@ QWidget *MpvPlayer::area()
 void MpvPlayer::handleEvents()
 {
     m_wakeupQueued = false;
+    // Whatever mpv says next may have changed what was read.
+    m_reads.forget();
     while (m_mpv) {
         const mpv_event *event = mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
@@ -482,9 +488,12 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                               << (end->reason == MPV_END_FILE_REASON_ERROR
                                       ? mpv_error_string(end->error)
                                       : "stopped");
+            const QString path = m_item.path;
             unload();
-            if (end->reason == MPV_END_FILE_REASON_ERROR)
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 backOffRetry();
+                Q_EMIT fileFailed(path, QString::fromUtf8(mpv_error_string(end->error)));
+            }
         }
         break;
     }
@@ -595,12 +604,15 @@ void MpvPlayer::giveUpLoading()
     if (m_item.checking) {
         // Its thread may be held in the kernel for good; it is left to itself.
         qCDebug(lcPlayer) << "not checked within" << loadBoundMs << "ms, passed over";
+        const QString path = m_item.path;
         m_check.cancel();
         unload();
         backOffRetry();
+        Q_EMIT fileFailed(path, QStringLiteral("not opened within %1 s").arg(loadBoundMs / 1000));
         return;
     }
     qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
+    Q_EMIT fileFailed(m_item.path, QStringLiteral("not loaded within %1 s").arg(loadBoundMs / 1000));
     passOverStuck();
 }
 
@@ -627,6 +639,7 @@ void MpvPlayer::watchProgress()
     if (!m_item.stillUntil.hasExpired())
         return;
     qCDebug(lcPlayer) << "no progress in" << stallBoundMs << "ms at" << at << "- passed over";
+    Q_EMIT fileFailed(m_item.path, QStringLiteral("stood still for %1 s").arg(stallBoundMs / 1000));
     passOverStuck();
 }
 
@@ -646,6 +659,7 @@ void MpvPlayer::unload()
         // stop also clears mpv's playlist, so nothing of the old file stays behind.
         const char *args[] = {MpvCommand::Stop, nullptr};
         mpv_command(m_mpv, args);
+        m_reads.forget();
     }
     m_item = Item{};
     if (m_area)
@@ -665,6 +679,7 @@ bool MpvPlayer::seekTo(double seconds)
 {
     if (!m_mpv || !readFlag(MpvProperty::Seekable))
         return false;
+    m_reads.forget();
     if (mpv_set_property(m_mpv, MpvProperty::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return false;
     m_item.seekTarget = seconds;
@@ -674,20 +689,16 @@ bool MpvPlayer::seekTo(double seconds)
 
 std::optional<double> MpvPlayer::readDouble(const char *name) const
 {
-    double value = 0.0;
-    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
-        return std::nullopt;
-    return value;
+    return m_reads.number(m_mpv, name);
 }
 
 bool MpvPlayer::readFlag(const char *name) const
 {
-    int value = 0;
-    return m_mpv && mpv_get_property(m_mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+    return m_reads.flag(m_mpv, name);
 }
 
-// Read from mpv at each call rather than from the observed property, whose change
-// notices can lag behind a seek or merge a quick false-and-true into nothing.
+// Read from mpv (once a wake, enginereads.h) rather than from the observed property, whose
+// change notices can lag behind a seek or merge a quick false-and-true into nothing.
 bool MpvPlayer::atEnd() const
 {
     return readFlag(MpvProperty::EofReached);

@@ -35,6 +35,8 @@ def content(s):
 
 def run(binary, seconds, flaky):
     s = harness.Session(binary, store={"AutoPlay": "1"})
+    # The player's debug lines, for the engines let go and released.
+    s.env["QT_LOGGING_RULES"] = "kadrix.player.debug=true"
     share = flakyshare.Share(content(s))
     try:
         if not share.ready:
@@ -44,7 +46,8 @@ def run(binary, seconds, flaky):
         pid = s.proc.pid
         samples = flakyshare.episodes(pid, share, seconds, flaky=flaky)
         time.sleep(SETTLE)
-        end = procfs.rss_kib(pid), procfs.threads(pid), procfs.open_files(pid), flakyshare.holds_share(pid, share)
+        end = (procfs.rss_kib(pid), procfs.threads(pid), procfs.open_files(pid), flakyshare.holds_share(pid, share),
+               s.output().count("engine let go"), s.output().count("engine released"))
         menu.exit_program(s)
         s.wait_exit(5)
         return samples, end
@@ -60,7 +63,7 @@ def summary(name, samples, end):
           f"{SETTLE:.0f} s after the share answers for good {end[0] / 1024:.0f} MiB; threads "
           f"{min(t for *_, t, _ in samples)}-{max(t for *_, t, _ in samples)} then {end[1]}, descriptors "
           f"{min(f for *_, f in samples)}-{max(f for *_, f in samples)} then {end[2]}, "
-          f"{end[3]} of them on the share")
+          f"{end[3]} of them on the share; {end[4]} engines given up, {end[5]} released")
     for t, shut, kib, threads, files in samples[::120]:
         print(f"  {t / 60:5.1f} min  {'shut' if shut else 'open'}  {kib / 1024:6.1f} MiB  {threads} threads  {files} fds")
 

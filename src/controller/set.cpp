@@ -1,6 +1,7 @@
 // The set's state and rules.
 #include "controller/set.h"
 
+#include "app/filelook.h"
 #include "controller/crashmark.h"
 #include "controller/knob.h"
 #include "controller/playlistwatch.h"
@@ -27,23 +28,36 @@ Set::Set(SetPanel &panel, std::function<SetScreen &()> screen)
     , m_screen(std::move(screen))
 {}
 
+// The file answers at once from a local disk; one on a share that stopped answering must not
+// hold the set, whose windows then come up with the list unread.
+std::optional<QStringList> Set::readListBriefly()
+{
+    const QString file = playlistfile::path();
+    filelook::Look<playlistfile::Reading> look([file] { return playlistfile::readFile(file); },
+                                               file);
+    const std::optional<playlistfile::Reading> reading = look.wait(listWait);
+    if (!reading)
+        return std::nullopt;
+    return reading->entries;
+}
+
 void Set::loadList()
 {
     list.clear();
-    list.append(playlistfile::read(playlistfile::path()));
     index = 0;
+    const std::optional<QStringList> entries = readListBriefly();
+    list.setUnread(!entries);
+    if (entries)
+        list.append(*entries);
+    else if (m_listWanted)
+        m_listWanted();
 }
 
-// Every step is tried in turn.
-void Set::restore()
+// An item that ended the last run abnormally is passed over: the set starts at the next one.
+std::optional<double> Set::passOverCrashed(std::optional<int> mark, std::optional<double> position)
 {
     SettingsStore &store = SettingsStore::instance();
-    loadList();
-    if (const auto stored = numbertext::toInt16(
-            store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
-        index = *stored;
-    const std::optional<int> passedOver =
-        crashmark::resumeAfter(crashmark::take(), index, list.count());
+    const std::optional<int> passedOver = crashmark::resumeAfter(mark, index, list.count());
     if (passedOver) {
         qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.",
                  int(index));
@@ -54,19 +68,61 @@ void Set::restore()
                     numbertext::fromWhole(index));
         store.write(storekeys::application, storekeys::section, storekeys::lastPos,
                     numbertext::fromDouble(0.0));
+        position.reset();
     }
     crashmark::setItem(index);
-    showSwitch(false);
+    return position;
+}
+
+// Every step is tried in turn. A list that has not answered yet is taken once it does, at the
+// stored item and position as if it had answered at once.
+void Set::restore()
+{
+    SettingsStore &store = SettingsStore::instance();
+    loadList();
+    if (const auto stored = numbertext::toInt16(
+            store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
+        index = *stored;
+    const std::optional<int> mark = crashmark::take();
     std::optional<double> position = numbertext::toDouble(
         store.read(storekeys::application, storekeys::section, storekeys::lastPos));
-    if (passedOver)
+    if (list.unread()) {
+        m_restorePending = Restore{mark, position};
         position.reset();
+        crashmark::setItem(index);
+    } else {
+        position = passOverCrashed(mark, position);
+    }
+    showSwitch(false);
     park(position);
     // Text that is no number leaves the set off, like any number other than 1.
     const auto autoPlay = numbertext::toDouble(
         store.read(storekeys::application, storekeys::section, storekeys::autoPlay));
     if (autoPlay && *autoPlay == 1.0)
         switchOn();
+}
+
+void Set::takeList(const QStringList &entries)
+{
+    list.clear();
+    list.append(entries);
+    list.setUnread(false);
+    std::optional<double> position = 0.0;
+    if (const std::optional<Restore> restored = std::exchange(m_restorePending, std::nullopt)) {
+        position = passOverCrashed(restored->mark, restored->position);
+    } else {
+        index = 0;
+        crashmark::setItem(index);
+    }
+    SetScreen &screen = m_screen();
+    Player &player = screen.mp();
+    player.setFile(list.text(index));
+    if (!m_switchedOn || screen.warmingUp())
+        player.stop();
+    if (position)
+        player.setPosition(*position);
+    m_setWithoutFile = 0;
+    refreshNoSignal();
 }
 
 // Each step is tried whatever the one before did: an empty playlist fails the file and must
@@ -84,6 +140,7 @@ void Set::park(std::optional<double> position)
 
 void Set::reloadAndPark()
 {
+    m_restorePending.reset();
     loadList();
     park(0.0);
 }
@@ -193,6 +250,9 @@ void Set::tick()
     SettingsStore::instance().writeKept();
     // Once a tick, and after each write below: only a write, or another program, changes it.
     forgetIfStoreRemade(SettingsStore::instance());
+    // While the list waits for its file, the stored place is where it resumes once it comes.
+    if (list.unread())
+        return;
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
     storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(index), m_storedIndex);

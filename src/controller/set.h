@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,8 +60,18 @@ public:
     // 1 (high) to 3 (low).
     int knob() const { return m_knob; }
 
-    // Reads the playlist file into the list and goes to its first entry.
+    // Reads the playlist file into the list and goes to its first entry. The file is read off
+    // the GUI thread and waited for listWait at most; a file that has not answered by then
+    // leaves the list unread and empty, and the set asks for it (setListWanted).
     void loadList();
+    static constexpr std::chrono::milliseconds listWait{300};
+    // Called when a read of the list did not answer in time; whoever reads the file then hands
+    // the list over by takeList once it answers.
+    void setListWanted(std::function<void()> wanted) { m_listWanted = std::move(wanted); }
+    // The list read at last: the set takes it as the read it waited for would have given it
+    // (at the start the stored item and position, after OK the first entry), and places the
+    // player as it is switched.
+    void takeList(const QStringList &entries);
     // The stored item at the stored position, stopped behind the black cover, and switched on
     // when auto-play is set. An item that ended the last run abnormally is passed over.
     void restore();
@@ -82,6 +93,14 @@ public:
     void refreshNoSignal();
 
 private:
+    // What the start-up would have done with the list, kept while the list is unread.
+    struct Restore
+    {
+        std::optional<int> mark;
+        std::optional<double> position;
+    };
+    std::optional<QStringList> readListBriefly();
+    std::optional<double> passOverCrashed(std::optional<int> mark, std::optional<double> position);
     // The player given the entry at the index, stopped, at the position when there is one,
     // behind the black cover.
     void park(std::optional<double> position);
@@ -99,4 +118,6 @@ private:
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;
+    std::function<void()> m_listWanted;
+    std::optional<Restore> m_restorePending;
 };

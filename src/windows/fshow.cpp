@@ -195,8 +195,11 @@ void fShow::tmrWait_Timer()
 void fShow::showNoSignal(bool shown, const EntryList &list)
 {
     const int count = list.count();
-    picNoSignal->setHint(count == 0);
-    if (shown && picNoSignal->isHidden() && count > 0)
+    picNoSignal->setHint(count == 0 && !list.unread());
+    if (list.unread())
+        picNoSignal->setReason(NoSignal::unreadReason());
+    else if (shown && (picNoSignal->isHidden() || picNoSignal->reason() == NoSignal::unreadReason())
+             && count > 0)
         picNoSignal->setReason(reasonNothingPlays(list.entries()));
     picNoSignal->setVisible(shown);
 }

@@ -51,6 +51,11 @@ QString NoSignal::unplayableReason()
     return QStringLiteral("播放清單中的檔案都無法播放。");
 }
 
+QString NoSignal::unreadReason()
+{
+    return QStringLiteral("讀不到播放清單檔案：它沒有回應。\n回應以後就照清單播放。");
+}
+
 QString NoSignal::lines() const
 {
     return m_hint ? emptyHint() : m_reason;

@@ -25,6 +25,8 @@ public:
     static QString missingReason(const QString &firstMissing);
     // For a list of files that are there but none of which plays.
     static QString unplayableReason();
+    // For a list whose playlist file does not answer (a share that stopped answering).
+    static QString unreadReason();
 
     static QColor background();
 

@@ -27,6 +27,8 @@ PlaylistFollow::PlaylistFollow(Set &set, const QString &filePath, std::function<
     m_watch = new PlaylistWatch(m_file, m_timings);
     m_watch->moveToThread(m_thread);
     connect(m_watch, &PlaylistWatch::settled, this, &PlaylistFollow::settled);
+    // Its timers are stopped on its own thread as that thread ends.
+    connect(m_thread, &QThread::finished, m_watch, &QObject::deleteLater);
     // Watched before it is read, so that no change after the read goes unseen; but only for a
     // moment, since a folder that does not answer holds the watch's thread.
     auto begun = std::make_shared<QSemaphore>();
@@ -43,10 +45,8 @@ PlaylistFollow::~PlaylistFollow()
 {
     m_set.setListWanted({});
     m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(200))) {
-        delete m_watch;
+    if (m_thread->wait(QDeadlineTimer(200)))
         delete m_thread;
-    }
 }
 
 void PlaylistFollow::settled()

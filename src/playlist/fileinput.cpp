@@ -3,7 +3,6 @@
 
 #include "app/filelook.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
@@ -20,6 +19,46 @@ Offer offerOf(const QUrl &url, const QString &asGiven)
     if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
         return {url.toLocalFile(), {}};
     return {{}, url.isValid() && !url.isEmpty() ? url.toDisplayString() : asGiven};
+}
+
+// As a file manager lists names: runs of digits by their number ("2" before "10"), the rest
+// whatever its case, and names that differ only in that in code point order.
+int nameOrder(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ie = i, je = j;
+            while (ie < a.size() && a.at(ie).isDigit())
+                ++ie;
+            while (je < b.size() && b.at(je).isDigit())
+                ++je;
+            const QStringView x = QStringView(a).sliced(i, ie - i);
+            const QStringView y = QStringView(b).sliced(j, je - j);
+            qsizetype xz = 0, yz = 0;
+            while (xz + 1 < x.size() && x.at(xz) == u'0')
+                ++xz;
+            while (yz + 1 < y.size() && y.at(yz) == u'0')
+                ++yz;
+            const QStringView xn = x.sliced(xz), yn = y.sliced(yz);
+            if (xn.size() != yn.size())
+                return xn.size() < yn.size() ? -1 : 1;
+            if (const int c = xn.compare(yn))
+                return c;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const int c = QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1),
+                                                           Qt::CaseInsensitive);
+        if (c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
 }
 
 // Named as the user gave it; a path that did not answer says so.
@@ -113,11 +152,8 @@ QStringList filesFor(const QString &path)
     // matched whatever the case of the name.
     const QDir folder(path);
     QStringList names = folder.entryList(mediaPatterns(), QDir::Files, QDir::NoSort);
-    // As a file manager lists them: "2" before "10".
-    QCollator collator;
-    collator.setNumericMode(true);
     std::sort(names.begin(), names.end(),
-              [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+              [](const QString &a, const QString &b) { return nameOrder(a, b) < 0; });
     QStringList files;
     for (const QString &name : std::as_const(names))
         files << folder.filePath(name);

@@ -88,6 +88,13 @@ void syncFolderOf(const QString &filePath)
         ::close(fd);
 }
 
+// The per-user data folder's own, which a save makes when it is not there yet.
+QString &folderToMake()
+{
+    static QString folder;
+    return folder;
+}
+
 QString &overriddenPath()
 {
     static QString overridden;
@@ -132,7 +139,10 @@ QString usualPath()
         QFileInfo(beside).isFile() && ::access(QFile::encodeName(beside).constData(), R_OK) == 0;
     place.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     place.home = QDir::homePath();
-    return pathFor(place);
+    const QString file = pathFor(place);
+    if (file != beside)
+        folderToMake() = QFileInfo(file).absolutePath();
+    return file;
 }
 
 } // namespace
@@ -338,8 +348,11 @@ bool write(const QString &filePath, const QStringList &entries, QString *error)
         return fail(QCoreApplication::translate("playlistfile", "播放清單最多只能有 %1 個檔案。")
                         .arg(maxEntries));
 
-    // The per-user data folder is made on first need; a failure here shows as the save's.
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // The per-user data folder is made on first need (not when the place is worked out, which
+    // may be on a share that does not answer); a failure here shows as the save's.
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!folderToMake().isEmpty() && folder == folderToMake())
+        QDir().mkpath(folder);
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

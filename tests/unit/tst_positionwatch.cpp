@@ -2,6 +2,7 @@
 // moves the list on at an item's end, and the 2000 ms warm-up.
 #include "windows/nosignal.h"
 #include "setfixture.h"
+#include "setstandins.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -11,36 +12,6 @@
 using setfixture::player;
 using setfixture::stored;
 
-namespace {
-
-// The set's windows as the set sees them, without a window: what it was told to show.
-class ScreenStandIn : public SetScreen
-{
-public:
-    FakePlayer player;
-    bool cover = false;
-    bool warming = false;
-    bool lamp = false;
-    bool noSignal = false;
-
-    Player &mp() override { return player; }
-    void coverScreen() override { cover = true; }
-    bool covered() const override { return cover; }
-    void setWarmUp(bool running) override { warming = running; }
-    bool warmingUp() const override { return warming; }
-    void setLamp(bool lit) override { lamp = lit; }
-    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
-};
-
-class PanelStandIn : public SetPanel
-{
-public:
-    bool on = false;
-    void showSwitch(bool switchedOn, bool) override { on = switchedOn; }
-    void showKnob(int, int) override {}
-};
-
-} // namespace
 
 class TestPositionWatch : public QObject
 {

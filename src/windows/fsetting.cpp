@@ -85,6 +85,9 @@ public:
     QListWidgetItem *clone() const override { return new EntryItem(text(), m_states); }
     QVariant data(int role) const override
     {
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole
+            && role != Qt::ForegroundRole)
+            return QListWidgetItem::data(role);
         const QString mark = markText();
         switch (role) {
         case Qt::ToolTipRole:
@@ -104,7 +107,7 @@ public:
 private:
     QString markText() const
     {
-        switch (m_states->state(text())) {
+        switch (m_states->state(QListWidgetItem::data(Qt::DisplayRole).toString())) {
         case EntryStates::State::Missing:
             return fSetting::missingText();
         case EntryStates::State::NotAnswering:

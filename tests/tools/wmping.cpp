@@ -45,8 +45,9 @@ int main(int argc, char **argv)
     const xcb_window_t root = screens.data->root;
     const xcb_atom_t protocols = atom(x, "WM_PROTOCOLS");
     const xcb_atom_t ping = atom(x, "_NET_WM_PING");
-    // The answer is sent to the root window, to those that listen for its children's changes.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Qt sends the answer to the root window for those that listen for its own changes (the
+    // window manager's mask is taken by it alone).
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
 
     uint32_t stamp = 0;

@@ -20,7 +20,12 @@ PlaylistFollow::PlaylistFollow(Set &set, const QString &filePath, std::function<
     connect(&m_heldRetry, &QTimer::timeout, this, &PlaylistFollow::settled);
     m_listRetry.setSingleShot(true);
     connect(&m_listRetry, &QTimer::timeout, this, &PlaylistFollow::readAgain);
-    m_set.setListWanted([this] { m_listRetry.start(0); });
+    m_set.setListWanted([this](filelook::Look<playlistfile::Reading> look) {
+        if (!std::exchange(m_reading, true))
+            await(look);
+        else
+            m_readAgain = true;
+    });
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("playlist watch"));
@@ -65,15 +70,24 @@ void PlaylistFollow::readAgain()
         return;
     }
     const QString file = m_file;
-    filelook::Look<playlistfile::Reading> look([file] { return playlistfile::readFile(file); },
-                                               file);
-    look.then(this, [this](const std::optional<playlistfile::Reading> &reading) {
-        m_reading = false;
-        take(reading);
-        if (std::exchange(m_readAgain, false))
-            readAgain();
-        Q_EMIT answered();
-    });
+    await(filelook::Look<playlistfile::Reading>(
+        [file] { return playlistfile::readFile(file); }, file));
+}
+
+// Nothing waits for the answer, so a folder that crawls is given time to: a file counts as not
+// answering only after several times the usual bound.
+void PlaylistFollow::await(filelook::Look<playlistfile::Reading> look)
+{
+    look.then(
+        this,
+        [this](const std::optional<playlistfile::Reading> &reading) {
+            m_reading = false;
+            take(reading);
+            if (std::exchange(m_readAgain, false))
+                readAgain();
+            Q_EMIT answered();
+        },
+        6 * filelook::bound);
 }
 
 void PlaylistFollow::take(const std::optional<playlistfile::Reading> &reading)

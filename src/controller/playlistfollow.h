@@ -7,6 +7,7 @@
 #pragma once
 
 #include "controller/playlistwatch.h"
+#include "app/filelook.h"
 #include "playlist/playlistfile.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ Q_SIGNALS:
 
 private:
     void settled();
+    void await(filelook::Look<playlistfile::Reading> look);
     void take(const std::optional<playlistfile::Reading> &reading);
     void unusable(const QString &why);
 

@@ -30,14 +30,15 @@ Set::Set(SetPanel &panel, std::function<SetScreen &()> screen)
 
 // The file answers at once from a local disk; one on a share that stopped answering must not
 // hold the set, whose windows then come up with the list unread.
-std::optional<QStringList> Set::readListBriefly()
+std::optional<QStringList> Set::readListBriefly(std::optional<ListRead> &unanswered)
 {
     const QString file = playlistfile::path();
-    filelook::Look<playlistfile::Reading> look([file] { return playlistfile::readFile(file); },
-                                               file);
+    ListRead look([file] { return playlistfile::readFile(file); }, file);
     const std::optional<playlistfile::Reading> reading = look.wait(listWait);
-    if (!reading)
+    if (!reading) {
+        unanswered = look;
         return std::nullopt;
+    }
     return reading->entries;
 }
 
@@ -45,12 +46,13 @@ void Set::loadList()
 {
     list.clear();
     index = 0;
-    const std::optional<QStringList> entries = readListBriefly();
+    std::optional<ListRead> unanswered;
+    const std::optional<QStringList> entries = readListBriefly(unanswered);
     list.setUnread(!entries);
     if (entries)
         list.append(*entries);
     else if (m_listWanted)
-        m_listWanted();
+        m_listWanted(*unanswered);
 }
 
 // An item that ended the last run abnormally is passed over: the set starts at the next one.

@@ -3,7 +3,9 @@
 // the position watch and the settings dialog's OK. The windows show what it says.
 #pragma once
 
+#include "app/filelook.h"
 #include "controller/entrylist.h"
+#include "playlist/playlistfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,9 +67,10 @@ public:
     // leaves the list unread and empty, and the set asks for it (setListWanted).
     void loadList();
     static constexpr std::chrono::milliseconds listWait{300};
-    // Called when a read of the list did not answer in time; whoever reads the file then hands
-    // the list over by takeList once it answers.
-    void setListWanted(std::function<void()> wanted) { m_listWanted = std::move(wanted); }
+    // Given the read of the list that did not answer in time; whoever follows the file then
+    // hands the list over by takeList once it answers.
+    using ListRead = filelook::Look<playlistfile::Reading>;
+    void setListWanted(std::function<void(ListRead)> wanted) { m_listWanted = std::move(wanted); }
     // The list read at last: the set takes it as the read it waited for would have given it
     // (at the start the stored item and position, after OK the first entry), and places the
     // player as it is switched.
@@ -99,7 +102,7 @@ private:
         std::optional<int> mark;
         std::optional<double> position;
     };
-    std::optional<QStringList> readListBriefly();
+    std::optional<QStringList> readListBriefly(std::optional<ListRead> &unanswered);
     std::optional<double> passOverCrashed(std::optional<int> mark, std::optional<double> position);
     // The player given the entry at the index, stopped, at the position when there is one,
     // behind the black cover.
@@ -118,6 +121,6 @@ private:
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;
-    std::function<void()> m_listWanted;
+    std::function<void(ListRead)> m_listWanted;
     std::optional<Restore> m_restorePending;
 };

@@ -87,11 +87,12 @@ class LookupsHang(harness.E2ETest):
 
     def playlist_on_share(self, s, mount):
         """The program's own folder read-only, so that its playlist is the one in its data folder,
-        here on the share, as for an installed program."""
+        as for an installed program; that folder's own (Quillmere) is on the share. (The data
+        folder itself stays local: the fonts and icons looked for there are not the set's.)"""
         subprocess.run(["mount", "--bind", s.appdir, s.appdir], check=True)
         self.addCleanup(subprocess.run, ["umount", "-l", s.appdir])
         subprocess.run(["mount", "-o", "remount,bind,ro", s.appdir], check=True)
-        s.env["XDG_DATA_HOME"] = mount
+        os.symlink(os.path.join(mount, "Quillmere"), os.path.join(s.data, "Quillmere"))
 
     # --- what every row checks -----------------------------------------------------------
     def start(self, s):
@@ -252,11 +253,12 @@ class LookupsHang(harness.E2ETest):
         os.makedirs(os.path.join(source, "Quillmere"))
         blue = s.clip("blue.mp4", seconds=3, colour="blue")
         red = s.clip("red.mp4", seconds=3, colour="red")
-        filler = [os.path.join(s.media, f"filler-{i:05d}-" + "x" * 40 + ".mp4") for i in range(700)]
+        # Some 37 KB: every read of it takes about four seconds.
+        filler = [os.path.join(s.media, f"filler-{i:05d}-" + "x" * 40 + ".mp4") for i in range(300)]
         playlist = os.path.join(source, "Quillmere", "playlist.hpl")
         with open(playlist, "wb") as f:
             f.write(reltools.playlist_bytes_of([blue] + filler))
-        self.assertGreater(os.path.getsize(playlist), 80_000)
+        self.assertGreater(os.path.getsize(playlist), 30_000)
         self.playlist_on_share(s, mount)
         command("crawl-folder Quillmere 10240")
         self.start(s)

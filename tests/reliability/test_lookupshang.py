@@ -107,8 +107,12 @@ class LookupsHang(harness.E2ETest):
         return slowest
 
     def plays(self, s, colour, what):
-        s.wait_for(lambda: colours.name(s.player_area_colour()) == colour, MOVE_BOUND,
-                   f"{what}: the {colour} clip to play")
+        try:
+            s.wait_for(lambda: colours.name(s.player_area_colour()) == colour, MOVE_BOUND,
+                       f"{what}: the {colour} clip to play")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it shows {colours.name(s.player_area_colour())}\n"
+                                 f"{s.output()[-2000:]}") from None
 
     def exit_time(self, s):
         s.activate(s.menu)
@@ -251,8 +255,9 @@ class LookupsHang(harness.E2ETest):
     def row_crawling_folder(self, s):
         mount, source, command = self.share(s)
         os.makedirs(os.path.join(source, "Quillmere"))
-        blue = s.clip("blue.mp4", seconds=3, colour="blue")
-        red = s.clip("red.mp4", seconds=3, colour="red")
+        # Long enough that the loop is still on the first when the rewrite is read.
+        blue = s.clip("blue.mp4", seconds=30, colour="blue", sound=False)
+        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
         # Some 37 KB: every read of it takes about four seconds.
         filler = [os.path.join(s.media, f"filler-{i:05d}-" + "x" * 40 + ".mp4") for i in range(300)]
         playlist = os.path.join(source, "Quillmere", "playlist.hpl")

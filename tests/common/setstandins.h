@@ -15,6 +15,7 @@ public:
 
     Player &mp() override { return player; }
     void coverScreen() override { cover = true; }
+    void uncoverScreen() override { cover = false; }
     bool covered() const override { return cover; }
     void setWarmUp(bool running) override { warming = running; }
     bool warmingUp() const override { return warming; }

@@ -249,8 +249,8 @@ private slots:
         QFETCH(QString, calls);
         QFETCH(int, warned);
         QVERIFY(setfixture::reset(before, {}));
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         control.NowIndex = static_cast<qint16>(nowIndex);
         if (switched != QLatin1String("off"))
             control.igSOn_Click();
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(put(file, playlistfile::format({"/m/a"})));
         ScreenStandIn screen;
         PanelStandIn panel;
-        Set set(panel, [&screen]() -> SetScreen & { return screen; });
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
         set.list.append({"/m/a"});
         bool held = false;
         PlaylistFollow follow(set, file, [&held] { return held; }, fast);

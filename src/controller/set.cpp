@@ -144,10 +144,30 @@ void Set::reloadAndPark()
 
 // The list is taken from the file just written, never from the dialog, so the set holds
 // exactly what the next start will read.
+// The file is written off the GUI thread: a folder that stops answering must not hold the set.
+// A write that has not answered in a moment counts as failed; should it land later, the set
+// takes the list from the file as it takes any rewrite.
 bool Set::saveSettings(const QStringList &entries, bool autoPlay, QString *error)
 {
-    if (!playlistfile::write(playlistfile::path(), entries, error))
+    struct Written
+    {
+        bool done = false;
+        QString why;
+    };
+    const QString file = playlistfile::path();
+    filelook::Look<Written> look(
+        [file, entries] {
+            Written written;
+            written.done = playlistfile::write(file, entries, &written.why);
+            return written;
+        },
+        file + QStringLiteral(" (written)"));
+    const std::optional<Written> written = look.wait(saveWait);
+    if (!written || !written->done) {
+        if (error)
+            *error = written ? written->why : QStringLiteral("它所在的資料夾沒有回應。");
         return false;
+    }
     // Another program may hold the store just now; the choice is then written once it is free.
     if (!SettingsStore::instance().writeAutoPlayOrKeep(autoPlay ? QStringLiteral("1")
                                                                 : QStringLiteral("0")))

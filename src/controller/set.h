@@ -71,6 +71,8 @@ public:
     // leaves the list unread and empty, and the set asks for it (setListWanted).
     void loadList();
     static constexpr std::chrono::milliseconds listWait{300};
+    // How long OK waits for the playlist file to be written.
+    static constexpr std::chrono::milliseconds saveWait{750};
     // Given the read of the list that did not answer in time; whoever follows the file then
     // hands the list over by takeList once it answers.
     using ListRead = filelook::Look<playlistfile::Reading>;

@@ -2,6 +2,7 @@
 #include "windows/fshow.h"
 
 #include "app/accessible.h"
+#include "app/filelook.h"
 #include "app/program.h"
 #include "app/twips.h"
 #include "player/benchhooks.h"
@@ -14,10 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -27,51 +25,28 @@ fShow::PlayerFactory &playerFactory()
     return factory;
 }
 
-struct MissingScan
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool anyThere = false;
-    QString firstMissing;
-};
-
 // Why nothing plays. The words come up just when a share may have stopped answering, and asking
-// it whether a file is there can then hold the asker for ever: the entries are looked at on a
-// thread of their own, waited for a moment only, and a look still out stands for files that do
+// it whether a file is there can then hold the asker for ever: the entries are looked at off the
+// GUI thread (filelook), waited for a moment only, and a look still out stands for files that do
 // not answer (none plays) without sending another.
 QString reasonNothingPlays(const QStringList &entries)
 {
-    static std::weak_ptr<MissingScan> out; // only the GUI thread touches it
-    std::shared_ptr<MissingScan> scan = out.lock();
-    if (scan) {
-        const std::lock_guard lock(scan->mutex);
-        if (!scan->finished)
-            return NoSignal::unplayableReason();
-    }
-    scan = std::make_shared<MissingScan>();
-    out = scan;
-    std::thread([scan, entries] {
-        bool anyThere = false;
-        QString firstMissing;
-        for (const QString &entry : entries) {
-            anyThere = QFileInfo::exists(entry);
-            if (anyThere)
-                break;
-            if (firstMissing.isEmpty())
-                firstMissing = entry;
-        }
-        const std::lock_guard lock(scan->mutex);
-        scan->anyThere = anyThere;
-        scan->firstMissing = firstMissing;
-        scan->finished = true;
-        scan->done.notify_all();
-    }).detach();
-    std::unique_lock lock(scan->mutex);
-    if (!scan->done.wait_for(lock, std::chrono::milliseconds(80), [&] { return scan->finished; })
-        || scan->anyThere)
+    filelook::Look<QString> look(
+        [entries]() -> QString {
+            QString firstMissing;
+            for (const QString &entry : entries) {
+                if (QFileInfo::exists(entry))
+                    return {};
+                if (firstMissing.isEmpty())
+                    firstMissing = entry;
+            }
+            return firstMissing;
+        },
+        QStringLiteral("(why nothing plays)"));
+    const std::optional<QString> firstMissing = look.wait(std::chrono::milliseconds(80));
+    if (!firstMissing || firstMissing->isEmpty())
         return NoSignal::unplayableReason();
-    return NoSignal::missingReason(scan->firstMissing);
+    return NoSignal::missingReason(*firstMissing);
 }
 
 } // namespace

@@ -211,16 +211,22 @@ class LookupsHang(harness.E2ETest):
         return source, command, blue, red
 
     def row_playlist_folder_hanging_at_start(self, s):
-        source, command, blue, _ = self.playlist_folder(s)
+        source, command, blue, red = self.playlist_folder(s)
+        with open(os.path.join(source, "Quillmere", "playlist.hpl"), "wb") as f:
+            f.write(reltools.playlist_bytes_of([red, blue]))
+        # The place to resume at: the second item, kept while the list cannot be read.
+        s.store_set("LastIndex", "1")
+        s.store_set("LastPos", "0.5")
         command("hang-folder Quillmere")
         self.start(s)
         s.wait_for(lambda: colours.no_signal(s.player_area_colour()), 10,
                    "無訊號 while the list cannot be read")
         self.answered(s, "the playlist's folder hanging at start")
         self.exit_time(s)
+        self.assertEqual((s.store_get("LastIndex"), s.store_get("LastPos")), ("1", "0.5"))
         self.later_start(s)
         command("release")
-        self.plays(s, "blue", "the list taken once the folder answers")
+        self.plays(s, "blue", "the list taken once the folder answers, at the stored item")
 
     def row_playlist_folder_hanging_after_a_rewrite(self, s):
         source, command, blue, red = self.playlist_folder(s)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace filelook {
 
@@ -70,8 +71,9 @@ public:
                 job->result = std::move(result);
                 job->finished = true;
                 job->done.notify_all();
+                // Handed on, not kept: the call holds the job, which would otherwise hold it.
                 if (job->deliver)
-                    detail::post(job->deliver);
+                    detail::post(std::exchange(job->deliver, nullptr));
             })) {
             finishEmpty();
             return;

@@ -73,20 +73,22 @@ public:
 };
 
 // An entry of the list. What it says beyond its text comes from what the dialog has learnt of
-// its file, looked up each time it is asked for, so an entry moved never shows another's mark;
-// none of it is kept or saved. Painting never asks the disk.
+// its file off the GUI thread (EntryStates) and from what the set found when it last tried it
+// (a file that is there but did not play), looked up each time it is asked for, so an entry
+// moved never shows another's mark; none of it is kept or saved. Painting never asks the disk.
 class EntryItem : public QListWidgetItem
 {
 public:
-    EntryItem(const QString &path, const EntryStates *states)
+    EntryItem(const QString &path, const EntryStates *states, const FailedFiles &failed)
         : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
         , m_states(states)
+        , m_failed(failed)
     {}
-    QListWidgetItem *clone() const override { return new EntryItem(text(), m_states); }
+    QListWidgetItem *clone() const override { return new EntryItem(text(), m_states, m_failed); }
     QVariant data(int role) const override
     {
         if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole
-            && role != Qt::ForegroundRole)
+            && role != Qt::ForegroundRole && role != Qt::DecorationRole)
             return QListWidgetItem::data(role);
         const QString mark = markText();
         switch (role) {
@@ -99,25 +101,39 @@ public:
             if (!mark.isEmpty() && listWidget())
                 return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
             return QListWidgetItem::data(role);
+        case Qt::DecorationRole:
+            if (!missing() && m_failed.reasonFor(text()) && listWidget())
+                return listWidget()->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return QListWidgetItem::data(role);
         default:
             return QListWidgetItem::data(role);
         }
     }
 
 private:
+    EntryStates::State state() const
+    {
+        return m_states->state(QListWidgetItem::data(Qt::DisplayRole).toString());
+    }
+    bool missing() const { return state() == EntryStates::State::Missing; }
     QString markText() const
     {
-        switch (m_states->state(QListWidgetItem::data(Qt::DisplayRole).toString())) {
+        switch (state()) {
         case EntryStates::State::Missing:
             return fSetting::missingText();
         case EntryStates::State::NotAnswering:
             return fSetting::notAnsweringText();
         default:
-            return {};
+            break;
         }
+        if (const std::optional<QString> reason =
+                m_failed.reasonFor(QListWidgetItem::data(Qt::DisplayRole).toString()))
+            return fSetting::unplayableText(*reason);
+        return {};
     }
 
     const EntryStates *m_states = nullptr;
+    const FailedFiles &m_failed;
 };
 
 // The list's own frame shows no focus in the desktop's style, unlike every other stop of the
@@ -333,7 +349,7 @@ void fSetting::showRead(const playlistfile::Reading &reading)
     const int room = std::max(0, playlistfile::maxEntries - added);
     const QStringList entries = reading.entries.first(std::min<qsizetype>(room, reading.entries.size()));
     for (int i = 0; i < entries.size(); ++i)
-        lstFile->insertItem(i, new EntryItem(entries.at(i), m_states));
+        lstFile->insertItem(i, new EntryItem(entries.at(i), m_states, m_set.failedFiles()));
     m_states->ask(entries);
     // A hand-written list of plain paths stops at its first line; the user is told so instead
     // of seeing an empty list with no word why.
@@ -366,10 +382,17 @@ QString fSetting::notAnsweringText()
     return QStringLiteral("這個檔案沒有回應（也許在連不上的共用資料夾裡）。");
 }
 
+QString fSetting::unplayableText(const QString &reason)
+{
+    const QString text = QStringLiteral("無法播放這個檔案");
+    return reason.isEmpty() ? text + QStringLiteral("。")
+                            : text + QStringLiteral("（") + reason + QStringLiteral("）。");
+}
+
 void fSetting::addEntries(const QStringList &paths)
 {
     for (const QString &path : paths)
-        lstFile->addItem(new EntryItem(path, m_states));
+        lstFile->addItem(new EntryItem(path, m_states, m_set.failedFiles()));
     m_states->ask(paths);
 }
 

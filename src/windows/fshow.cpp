@@ -2,9 +2,11 @@
 #include "windows/fshow.h"
 
 #include "app/accessible.h"
-#include "app/filelook.h"
 #include "app/program.h"
+#include "app/registry.h"
+#include "windows/tipbelow.h"
 #include "app/twips.h"
+#include "windows/fcontrol.h"
 #include "player/benchhooks.h"
 #include "player/mpvplayer.h"
 #include "windows/nosignal.h"
@@ -14,7 +16,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -23,30 +24,6 @@ fShow::PlayerFactory &playerFactory()
 {
     static fShow::PlayerFactory factory;
     return factory;
-}
-
-// Why nothing plays. The words come up just when a share may have stopped answering, and asking
-// it whether a file is there can then hold the asker for ever: the entries are looked at off the
-// GUI thread (filelook), waited for a moment only, and a look still out stands for files that do
-// not answer (none plays) without sending another.
-QString reasonNothingPlays(const QStringList &entries)
-{
-    filelook::Look<QString> look(
-        [entries]() -> QString {
-            QString firstMissing;
-            for (const QString &entry : entries) {
-                if (QFileInfo::exists(entry))
-                    return {};
-                if (firstMissing.isEmpty())
-                    firstMissing = entry;
-            }
-            return firstMissing;
-        },
-        QStringLiteral("(why nothing plays)"));
-    const std::optional<QString> firstMissing = look.wait(std::chrono::milliseconds(80));
-    if (!firstMissing || firstMissing->isEmpty())
-        return NoSignal::unplayableReason();
-    return NoSignal::missingReason(*firstMissing);
 }
 
 } // namespace
@@ -63,13 +40,15 @@ fShow::fShow(Set &set, QWidget *parent)
     , m_set(set)
 {
     // A window of the set to a screen reader; described before its name is first set.
-    accessible::describe(this, {QAccessible::Window, {}, {}});
+    accessible::describe(this, accessible::Control(QAccessible::Window));
     setWindowTitle(QStringLiteral("螢幕"));
     twips::setFixedSize(this, 5760, 5205);
     m_bezel = program::picture(QStringLiteral("bezel.png"));
     m_bezelLit = program::picture(QStringLiteral("bezel_lit.png"));
     // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.
     setFocusPolicy(Qt::StrongFocus);
+    // It is not the active window when the panel has just handed it the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     m_player =
         playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
@@ -168,18 +147,32 @@ void fShow::tmrWait_Timer()
     m_set.endWarmUp();
 }
 
-// Why nothing plays is worked out as the words come up; the list is only looked at again the
-// next time they do.
-void fShow::showNoSignal(bool shown, const EntryList &list)
+// The words are said as they come up and whenever what they say under them changes.
+void fShow::showNoSignal(bool shown, bool emptyList, const QString &reason)
 {
-    const int count = list.count();
-    picNoSignal->setHint(count == 0 && !list.unread());
-    if (list.unread())
-        picNoSignal->setReason(NoSignal::unreadReason());
-    else if (shown && (picNoSignal->isHidden() || picNoSignal->reason() == NoSignal::unreadReason())
-             && count > 0)
-        picNoSignal->setReason(reasonNothingPlays(list.entries()));
+    const QString before = picNoSignal->isHidden() ? QString() : picNoSignal->lines();
+    picNoSignal->setHint(emptyList);
+    picNoSignal->setReason(reason);
     picNoSignal->setVisible(shown);
+    if (shown && (before.isEmpty() || picNoSignal->lines() != before)) {
+        QString said = QStringLiteral("無訊號");
+        if (!picNoSignal->lines().isEmpty())
+            said += QStringLiteral("：") + QString(picNoSignal->lines()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        accessible::announce(this, said);
+    }
+}
+
+// What plays, to a screen reader in the window's name and description, to the eye in its
+// tooltip; said when it changes while the screen has the keyboard focus. Only the text is
+// looked at: the file system is never asked.
+void fShow::showItem(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    setAccessibleName(name.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral("：") + name);
+    setAccessibleDescription(path);
+    setToolTip(name.isEmpty() ? QString() : QStringLiteral("正在播放：") + name + QLatin1Char('\n') + path);
+    if (!name.isEmpty() && isActiveWindow())
+        accessible::announce(this, name);
 }
 
 // Stores progress and moves the list on at an item's end (Set::tick).
@@ -203,10 +196,32 @@ void fShow::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_lampLit ? m_bezelLit : m_bezel);
 }
 
+// Tab and Shift+Tab go on to the panel's switch and knob, which lie in a window of their own.
 void fShow::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (fControl *panel = registry::find<fControl>())
+            panel->takeFocus(event->key() == Qt::Key_Tab);
+        return;
+    }
     if (!m_set.keyPress(*event))
         QWidget::keyPressEvent(event);
+}
+
+// Tab is the screen's own key: Qt would otherwise look for the next control inside it.
+bool fShow::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+bool fShow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        tipbelow::show(this, toolTip(), rect(), QPoint(0, height()));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void fShow::closeEvent(QCloseEvent *event)

@@ -12,6 +12,9 @@ public:
     bool warming = false;
     bool lamp = false;
     bool noSignal = false;
+    bool emptyHint = false;
+    QString reason;
+    QString item;
 
     Player &mp() override { return player; }
     void coverScreen() override { cover = true; }
@@ -20,7 +23,13 @@ public:
     void setWarmUp(bool running) override { warming = running; }
     bool warmingUp() const override { return warming; }
     void setLamp(bool lit) override { lamp = lit; }
-    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
+    void showNoSignal(bool shown, bool emptyList, const QString &why) override
+    {
+        noSignal = shown;
+        emptyHint = emptyList;
+        reason = why;
+    }
+    void showItem(const QString &path) override { item = path; }
 };
 
 class PanelStandIn : public SetPanel

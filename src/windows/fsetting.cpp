@@ -98,7 +98,9 @@ public:
         case Qt::AccessibleDescriptionRole:
             return mark.isEmpty() ? QVariant() : mark;
         case Qt::ForegroundRole:
-            if (!mark.isEmpty() && listWidget())
+            // Greyed: no file answers to it. A file that is there but did not play keeps its
+            // colour and carries a mark of its own.
+            if ((missing() || state() == EntryStates::State::NotAnswering) && listWidget())
                 return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
             return QListWidgetItem::data(role);
         case Qt::DecorationRole:

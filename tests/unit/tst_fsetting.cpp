@@ -262,6 +262,8 @@ private slots:
         Q_EMIT setfixture::player()->fileFailed(gone, QStringLiteral("not a readable regular file"));
         const QString unplayable = fSetting::unplayableText(QStringLiteral("unrecognized file format"));
         QCOMPARE(unplayable, QStringLiteral("無法播放這個檔案（unrecognized file format）。"));
+        // Missing once the look at the disk has answered.
+        QTRY_COMPARE(dialog.lstFile->item(2)->toolTip(), gone + "\n" + fSetting::missingText());
         const QListWidgetItem *a = dialog.lstFile->item(0);
         QCOMPARE(a->toolTip(), broken + "\n" + unplayable);
         QCOMPARE(a->data(Qt::AccessibleDescriptionRole).toString(), unplayable);

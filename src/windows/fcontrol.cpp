@@ -171,7 +171,14 @@ fControl::fControl(Set &set, QWidget *parent)
     connect(&m_settle, &QTimer::timeout, this, &fControl::announcePending);
 
     m_focusMark = new FocusMark(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { placeFocusMark(); });
+    m_focusFollow =
+        connect(qApp, &QApplication::focusChanged, this, [this] { placeFocusMark(); });
+}
+
+// The children's teardown moves the focus, after the panel has stopped being a panel.
+fControl::~fControl()
+{
+    disconnect(m_focusFollow);
 }
 
 // One control a physical control: the rocker a check box, checked while the set is switched

@@ -22,6 +22,7 @@ class fControl : public QWidget, public SetPanel
 public:
     // The panel shows the set and hands it its clicks and keys.
     explicit fControl(Set &set, QWidget *parent = nullptr);
+    ~fControl() override;
 
     void Load();
 
@@ -89,6 +90,7 @@ private:
     // The switch or the knob holds the keyboard focus, reached by Tab: the panel keeps it.
     bool m_keyboardFocus = false;
     QWidget *m_focusMark = nullptr;
+    QMetaObject::Connection m_focusFollow;
     int m_wheel = 0;
     QElapsedTimer m_lastClick;
     QTimer m_settle;

@@ -5,23 +5,30 @@
 #include "app/twips.h"
 #include "app/xwindow.h"
 
+#include <QLoggingCategory>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+Q_LOGGING_CATEGORY(lcDock, "kadrix.dock", QtInfoMsg)
+
 namespace {
 
 // A satellite the window manager iconified keeps that state through hide() and show(); it
 // is taken off, or the window would be mapped iconified again. A window that is not mapped is
-// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn.
-void showRestored(QWidget &w)
+// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn,
+// and made transient for the main window again, as Qt takes that off a plain window it maps.
+void showRestored(QWidget &w, const QWidget &menu)
 {
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    if (!w.isVisible())
+    const bool mapping = !w.isVisible();
+    if (mapping)
         xwindow::keepOffTaskbar(&w);
     w.show();
+    if (mapping)
+        xwindow::keepAbove(&w, &menu);
 }
 
 // Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
@@ -86,9 +93,26 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
         screen.hide();
     }
     if (moves.showControl)
-        showRestored(control);
+        showRestored(control, menu);
     if (moves.showShow)
-        showRestored(screen);
+        showRestored(screen, menu);
+    keepTogether(menu, control, screen);
+}
+
+// Window managers that keep a transient window above its owner do this themselves; the others
+// (and any, for a window that was raised over the strip's satellites without the strip) have
+// the satellites put back right above the main window, never higher: whatever raised the strip,
+// the set comes up whole, and a set that is under another program's window stays under it.
+void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen)
+{
+    if (menu.isMinimized() || !control.isVisible() || !screen.isVisible())
+        return;
+    if (docking::together(xwindow::stacking(), xwindow::id(&menu), xwindow::id(&control),
+                          xwindow::id(&screen)))
+        return;
+    qCDebug(lcDock) << "satellites restacked above the main window";
+    xwindow::restackAbove(&control, &menu);
+    xwindow::restackAbove(&screen, &control);
 }
 
 // Qt's own frames, in its pixels: the window manager has placed the main window by then.

@@ -20,6 +20,10 @@ docking::Geometry read(const QWidget &menu, const QRect &menuFrame, const QWidge
 // minimised and shown otherwise.
 void tick(QWidget &menu, QWidget &control, QWidget &screen);
 
+// Puts the satellites back right above the main window in the stacking order where another
+// window has come between them.
+void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen);
+
 // Moves the main window so that the whole docked set lies on the main window's screen; true
 // when it moved it.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen);

@@ -163,12 +163,10 @@ void keepOffTaskbar(QWidget *w)
     xcb_flush(x);
 }
 
-void raise(const QWidget *w)
+namespace {
+
+void sendRestack(xcb_connection_t *x, xcb_window_t window, xcb_window_t sibling)
 {
-    xcb_connection_t *x = connection();
-    const xcb_window_t window = nativeWindow(w);
-    if (!x || window == XCB_WINDOW_NONE)
-        return;
     static const xcb_atom_t restack = atom(x, "_NET_RESTACK_WINDOW");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -176,15 +174,66 @@ void raise(const QWidget *w)
     message.window = window;
     message.type = restack;
     message.data.data32[0] = 2; // from a pager
-    // No sibling: on top, which is just above the active window. KWin would stack the window
-    // under a sibling named here.
-    message.data.data32[1] = XCB_WINDOW_NONE;
+    message.data.data32[1] = sibling;
     message.data.data32[2] = XCB_STACK_MODE_ABOVE;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     xcb_send_event(x, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(x);
+}
+
+} // namespace
+
+void raise(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    // No sibling: on top, which is just above the active window. KWin would stack the window
+    // under a sibling named here.
+    sendRestack(x, window, XCB_WINDOW_NONE);
+}
+
+std::vector<std::uint32_t> stacking()
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return {};
+    static const xcb_atom_t list = atom(x, "_NET_CLIENT_LIST_STACKING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const auto cookie = xcb_get_property(x, 0, root, list, XCB_ATOM_WINDOW, 0, 4096);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
+        return {};
+    const auto *v = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(v, v + reply->value_len);
+}
+
+std::uint32_t id(const QWidget *w)
+{
+    return nativeWindow(w);
+}
+
+void keepAbove(QWidget *w, const QWidget *owner)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w), ownerWindow = nativeWindow(owner);
+    if (!x || window == XCB_WINDOW_NONE || ownerWindow == XCB_WINDOW_NONE)
+        return;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &ownerWindow);
+    xcb_flush(x);
+}
+
+void restackAbove(const QWidget *w, const QWidget *sibling)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w), below = nativeWindow(sibling);
+    if (!x || window == XCB_WINDOW_NONE || below == XCB_WINDOW_NONE)
+        return;
+    sendRestack(x, window, below);
 }
 
 } // namespace xwindow

@@ -107,9 +107,17 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
 {
     if (menu.isMinimized() || !control.isVisible() || !screen.isVisible())
         return;
-    if (docking::together(xwindow::stacking(), xwindow::id(&menu), xwindow::id(&control),
-                          xwindow::id(&screen)))
+    xwindow::stayOffTaskbar(&control);
+    xwindow::stayOffTaskbar(&screen);
+    const docking::Stacking order = xwindow::stacking();
+    // A window manager that does not restack on a pager's word (fluxbox) leaves the order as
+    // it was: asked once for each order, not on every tick.
+    static docking::Stacking asked;
+    if (order == asked
+        || docking::together(order, xwindow::id(&menu), xwindow::id(&control),
+                             xwindow::id(&screen)))
         return;
+    asked = order;
     qCDebug(lcDock) << "satellites restacked above the main window";
     xwindow::restackAbove(&control, &menu);
     xwindow::restackAbove(&screen, &control);

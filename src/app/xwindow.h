@@ -28,6 +28,11 @@ void moveTo(QWidget *w, QPoint devicePixel);
 // before every map: a window manager drops the states of a window it withdraws.
 void keepOffTaskbar(QWidget *w);
 
+// Asks the window manager again, as for a mapped window, to keep it off the taskbar and the
+// pager where it has dropped those states since the map (icewm does, for a satellite mapped
+// while it restores the main window).
+void stayOffTaskbar(const QWidget *w);
+
 // Asks the window manager to raise the window as a pager does: window managers that keep a
 // program's own requests from lifting a window over the active program's (mutter does, by the
 // time of the user's last action in that window) follow a pager's.

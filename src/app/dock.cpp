@@ -107,8 +107,8 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
 {
     if (menu.isMinimized() || !control.isVisible() || !screen.isVisible())
         return;
-    xwindow::stayOffTaskbar(&control);
-    xwindow::stayOffTaskbar(&screen);
+    xwindow::keepStates(&control);
+    xwindow::keepStates(&screen);
     const docking::Stacking order = xwindow::stacking();
     // A window manager that does not restack on a pager's word (fluxbox) leaves the order as
     // it was: asked once for each order, not on every tick.

@@ -164,7 +164,30 @@ void keepOffTaskbar(QWidget *w)
     xcb_flush(x);
 }
 
-void stayOffTaskbar(const QWidget *w)
+namespace {
+
+void changeState(xcb_connection_t *x, xcb_window_t window, uint32_t action, xcb_atom_t first,
+                 xcb_atom_t second)
+{
+    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = state;
+    message.data.data32[0] = action;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    message.data.data32[3] = 2; // from a pager
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+} // namespace
+
+void keepStates(const QWidget *w)
 {
     xcb_connection_t *x = connection();
     const xcb_window_t window = nativeWindow(w);
@@ -173,26 +196,17 @@ void stayOffTaskbar(const QWidget *w)
     static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
     static const xcb_atom_t taskbar = atom(x, "_NET_WM_STATE_SKIP_TASKBAR");
     static const xcb_atom_t pager = atom(x, "_NET_WM_STATE_SKIP_PAGER");
+    static const xcb_atom_t attention = atom(x, "_NET_WM_STATE_DEMANDS_ATTENTION");
     const auto cookie = xcb_get_property(x, 0, window, state, XCB_ATOM_ATOM, 0, 64);
     Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
     if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
         return;
     const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    if (std::find(v, v + reply->value_len, taskbar) != v + reply->value_len)
-        return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = state;
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = taskbar;
-    message.data.data32[2] = pager;
-    message.data.data32[3] = 2; // from a pager
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    xcb_send_event(x, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    const auto has = [v, n = reply->value_len](xcb_atom_t a) { return std::find(v, v + n, a) != v + n; };
+    if (!has(taskbar))
+        changeState(x, window, 1, taskbar, pager); // add
+    if (has(attention))
+        changeState(x, window, 0, attention, XCB_ATOM_NONE); // remove
     xcb_flush(x);
 }
 

@@ -30,8 +30,10 @@ void keepOffTaskbar(QWidget *w);
 
 // Asks the window manager again, as for a mapped window, to keep it off the taskbar and the
 // pager where it has dropped those states since the map (icewm does, for a satellite mapped
-// while it restores the main window).
-void stayOffTaskbar(const QWidget *w);
+// while it restores the main window), and takes back a wish for attention that a window
+// manager put on it: KWin flags a window mapped without the focus, icewm one raised while the
+// program was not active, and a satellite never wants more attention than the strip.
+void keepStates(const QWidget *w);
 
 // Asks the window manager to raise the window as a pager does: window managers that keep a
 // program's own requests from lifting a window over the active program's (mutter does, by the

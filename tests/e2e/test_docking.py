@@ -54,7 +54,6 @@ APART_STILL = {
     "i3": "i3 still takes the set apart",
     "awesome": "awesome keeps the transient satellites over another program's active window",
     "fvwm3": "fvwm3 moves the strip without the satellites while the button is held",
-    "icewm": "icewm keeps a task button for a satellite that it mapped as it restored the strip",
 }
 COVER = os.environ.get("KADRIX_COVERWINDOW")
 
@@ -240,11 +239,12 @@ class Docking(harness.E2ETest):
         for wid in (s.panel, s.screen):
             def state():
                 return s.x("xprop", "-id", wid, "_NET_WM_STATE").stdout
-            # A window manager may drop them as it maps the window; they are asked for again.
-            s.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in state(), 1,
-                       f"{label}: the satellite off the taskbar")
+            # A window manager may drop them as it maps the window (icewm), or flag a window
+            # mapped without the focus (KWin): the set asks again at its next tick.
+            s.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in state()
+                       and "_NET_WM_STATE_DEMANDS_ATTENTION" not in state(), 1,
+                       f"{label}: the satellite off the taskbar and wanting no attention")
             self.assertIn("_NET_WM_STATE_SKIP_PAGER", state(), label)
-            self.assertNotIn("_NET_WM_STATE_DEMANDS_ATTENTION", state(), label)
         if desktop == "icewm":
             self.assertEqual(self.icewm_task_buttons(s), 1, f"{label}: the taskbar's buttons")
         print(f"{label}: the set restacked its satellites "
@@ -297,11 +297,21 @@ class Docking(harness.E2ETest):
                 self.assertEqual(outer, inner, f"{label}: the {name}'s frame")
 
     def icewm_task_buttons(self, s):
-        """How many buttons icewm's taskbar shows: the child windows of its task pane, one for
-        each window on the taskbar (only the strip here, and the cover while it runs)."""
+        """How many buttons icewm's taskbar shows: the child windows of its task pane that are
+        mapped, one for each window on the taskbar (icewm keeps unmapped ones for later)."""
         tree = s.x("xwininfo", "-root", "-tree").stdout
-        found = re.search(r'"TaskPane": \(\).*\n\s+(\d+) child', tree)
-        return int(found.group(1)) if found else 0
+        found = re.search(r'"TaskPane": \(\).*\n\s+\d+ child(?:ren)?:\n((?:\s+0x.*\n)*)', tree)
+        if not found:
+            return 0
+        pane_indent = None
+        buttons = []
+        for line in found.group(1).splitlines():
+            indent = len(line) - len(line.lstrip())
+            pane_indent = indent if pane_indent is None else pane_indent
+            if indent != pane_indent:
+                break
+            buttons.append(line.split()[0])
+        return sum(1 for b in buttons if s.is_viewable(b))
 
     def check_no_band(self, s, label, ratio):
         """No line across the strip's client but the menu bar's own at its bottom: what a

@@ -219,8 +219,10 @@ class Docking(harness.E2ETest):
         self.check_undecorated(s, desktop, label)
 
         self.check_other_program(s, desktop, label)
-        for cover in ("focus", "nofocus"):
-            self.check_cover(s, desktop, label, cover)
+        # The last one a moment after the cover took the focus: Qt tells the program that the
+        # focus left only once it has stayed away for 400 ms.
+        for cover, away in (("focus", 0.6), ("nofocus", 0.6), ("focus", 0.1)):
+            self.check_cover(s, desktop, label, cover, away)
 
         if desktop in NO_POINTER_ON_FRAMES:
             print(f"{label}: no drag, the pointer cannot reach the title bar")
@@ -377,7 +379,7 @@ class Docking(harness.E2ETest):
             for what, wid, point in clicks:
                 # xfwm4 at times leaves a window activated just after a click in another one
                 # where it was: asked again until it is on top.
-                s.wait_for(lambda: s.activate(other) or covered(), 10,
+                s.wait_for(lambda: self.raise_cover(cover) or s.activate(other) or covered(), 10,
                            "the other program's window over the satellites")
                 # Qt tells the program that the focus left it only once it has stayed away for
                 # 400 ms; a return before that is, to the program, no return at all.
@@ -427,7 +429,7 @@ class Docking(harness.E2ETest):
         return bool(found) and int(found[0], 16) in [int(w, 16) for w in
                                                       (s.menu, s.panel, s.screen)]
 
-    def check_cover(self, s, desktop, label, kind):
+    def check_cover(self, s, desktop, label, kind, away):
         """Another program's window comes over the panel and the screen: one that took the
         focus, or one mapped with a user time of 0 that never took it while the set stayed
         active. A click on the strip's title then brings the set up whole, and no window manager
@@ -459,16 +461,14 @@ class Docking(harness.E2ETest):
                 # then, as its own, which takes no focus.
                 if self.shown_over(s, desktop, other) == (False, False):
                     return True
-                cover.stdin.write("raise\n")
-                cover.stdin.flush()
-                cover.stdout.readline()
+                self.raise_cover(cover)
                 if kind == "focus":
                     s.activate(other)
                 return False
             s.wait_for(over, 10, f"the {kind} cover over the satellites")
             if kind == "nofocus" and not self.active_in_set(s):
                 print(f"{label}: the window manager gave the focus to a cover of user time 0")
-            time.sleep(0.6)
+            time.sleep(away)
             click_title()
             clicked = time.time()
             try:
@@ -480,7 +480,7 @@ class Docking(harness.E2ETest):
                     f"main window {s.menu}, panel {s.panel}, screen {s.screen}, shown over the "
                     f"cover: {self.shown_over(s, desktop, other)}") from None
             print(f"{label}: whole over a {kind} cover {(time.time() - clicked) * 1000:.0f} ms "
-                  f"after a click on the strip's title")
+                  f"after a click on the strip's title {away * 1000:.0f} ms after the cover")
             time.sleep(0.5)
             self.assertEqual(self.wanting_attention(s), [], f"{label}: wanting attention")
         finally:
@@ -499,6 +499,12 @@ class Docking(harness.E2ETest):
                                  text=True)
         self.addCleanup(self.end_cover, cover)
         return cover
+
+    @staticmethod
+    def raise_cover(cover):
+        cover.stdin.write("raise\n")
+        cover.stdin.flush()
+        cover.stdout.readline()
 
     @staticmethod
     def end_cover(cover):

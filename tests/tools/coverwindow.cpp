@@ -1,7 +1,8 @@
 // Test only: another program's magenta window over the set. With "nofocus" it is mapped as
 // notices and programs started in the background are, with a user time of 0, so that the
 // window manager never gives it the focus. Prints its window id once mapped; then each line
-// "raise" on stdin raises it the way a program raises its own window, "lower" lowers it, and
+// "raise" on stdin raises it the way a program raises its own window (and puts it back where it
+// was asked to stand), "lower" lowers it, and
 // the end of stdin ends it.
 //   coverwindow WIDTHxHEIGHT+X+Y focus|nofocus
 #include <xcb/xcb.h>
@@ -28,9 +29,14 @@ void setText(xcb_connection_t *x, xcb_window_t w, xcb_atom_t property, xcb_atom_
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, w, property, type, 8, uint32_t(length), text);
 }
 
-void stack(xcb_connection_t *x, xcb_window_t w, uint32_t mode)
+// Where it was asked to stand, too: a window manager may have placed it elsewhere (awesome
+// places a new window clear of the others).
+void stack(xcb_connection_t *x, xcb_window_t w, int left, int top, uint32_t mode)
 {
-    xcb_configure_window(x, w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    const uint32_t values[] = {uint32_t(left), uint32_t(top), mode};
+    xcb_configure_window(x, w,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
     xcb_flush(x);
 }
 
@@ -93,7 +99,7 @@ int main(int argc, char **argv)
     while (std::fgets(line, sizeof line, stdin)) {
         const std::string command(line);
         if (command.rfind("raise", 0) == 0) {
-            stack(x, w, XCB_STACK_MODE_ABOVE);
+            stack(x, w, left, top, XCB_STACK_MODE_ABOVE);
             // And as a pager would, for window managers that keep programs from raising.
             xcb_client_message_event_t message{};
             message.response_type = XCB_CLIENT_MESSAGE;
@@ -109,7 +115,7 @@ int main(int argc, char **argv)
             xcb_flush(x);
         }
         else if (command.rfind("lower", 0) == 0)
-            stack(x, w, XCB_STACK_MODE_BELOW);
+            stack(x, w, left, top, XCB_STACK_MODE_BELOW);
         std::printf("ok\n");
         std::fflush(stdout);
     }

@@ -31,6 +31,16 @@ void showRestored(QWidget &w, const QWidget &menu)
         xwindow::keepAbove(&w, &menu);
 }
 
+// A satellite that the window manager iconified with the main window, as its transient, is
+// hidden already and left so: withdrawing an iconified transient makes some window managers
+// restore its owner (fvwm3, awesome).
+void hideBoth(QWidget &control, QWidget &screen)
+{
+    for (QWidget *w : {&control, &screen})
+        if (!w->isMinimized())
+            w->hide();
+}
+
 // Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
 // well, nearest in its own pixels, so that Qt tells the window manager the place is the
 // program's and the window is mapped there instead of where the window manager would put it.
@@ -88,10 +98,8 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     if (moves.showLeft || moves.showTop)
         placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
-    if (moves.hideBoth) {
-        control.hide();
-        screen.hide();
-    }
+    if (moves.hideBoth)
+        hideBoth(control, screen);
     if (moves.showControl)
         showRestored(control, menu);
     if (moves.showShow)

@@ -31,13 +31,13 @@ void showRestored(QWidget &w, const QWidget &menu)
         xwindow::keepAbove(&w, &menu);
 }
 
-// A satellite that the window manager iconified with the main window, as its transient, is
-// hidden already and left so: withdrawing an iconified transient makes some window managers
-// restore its owner (fvwm3, awesome).
+// A satellite that the window manager iconified and unmapped with the main window, as its
+// transient, is hidden already and left so: withdrawing it makes fvwm3 restore its owner.
+// One that is still mapped (mutter marks it hidden and leaves it mapped) is hidden here.
 void hideBoth(QWidget &control, QWidget &screen)
 {
     for (QWidget *w : {&control, &screen})
-        if (!w->isMinimized())
+        if (!w->isMinimized() || xwindow::mapped(w))
             w->hide();
 }
 

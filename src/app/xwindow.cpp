@@ -258,6 +258,18 @@ std::vector<std::uint32_t> stacking()
     return std::vector<std::uint32_t>(v, v + reply->value_len);
 }
 
+bool mapped(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return w->isVisible();
+    const auto cookie = xcb_get_window_attributes(x, window);
+    Owned<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(x, cookie, nullptr), &std::free);
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
 std::uint32_t id(const QWidget *w)
 {
     return nativeWindow(w);

@@ -43,6 +43,8 @@ void raise(const QWidget *w);
 // The window manager's stacking order of its clients, bottom first (one round trip); empty
 // where the program does not run on X or the window manager keeps no such list.
 std::vector<std::uint32_t> stacking();
+// Whether the window is mapped on the X server now (an iconified window is not).
+bool mapped(const QWidget *w);
 // The window's id on the X server, 0 where it has none yet.
 std::uint32_t id(const QWidget *w);
 

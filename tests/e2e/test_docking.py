@@ -147,7 +147,7 @@ class Docking(harness.E2ETest):
         return time.time() - started
 
     def test_the_set_is_one_object(self):
-        # KADRIX_DOCKING_ROWS=icewm,fvwm3 runs only those rows.
+        # KADRIX_DOCKING_ROWS=icewm,fvwm3 runs only those rows: CTest runs the table in parts.
         only = [r for r in os.environ.get("KADRIX_DOCKING_ROWS", "").split(",") if r]
         for desktop, scale in ROWS:
             if only and desktop not in only:

@@ -2,11 +2,11 @@
 // library the program runs: the settings store's two writes of one position-watch tick, and a
 // full playlist read into the panel (LoadList) and into the settings dialog (Load).
 // bench/run drives it; it prints one "name value" line per figure, times in microseconds.
+#include "playlist/playlistfile.h"
+#include "store/numbertext.h"
+#include "store/settingsstore.h"
 #include "windows/fcontrol.h"
 #include "windows/fsetting.h"
-#include "store/numbertext.h"
-#include "playlist/playlistfile.h"
-#include "store/settingsstore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,8 +49,7 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
 {
     SettingsStore store(folder + QStringLiteral("/settings.sqlite3"));
     // The first write opens the database and makes its table; the program pays that once.
-    store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
-                QStringLiteral("0"));
+    store.writeLastIndex(QStringLiteral("0"));
     std::vector<double> micros;
     micros.reserve(std::size_t(ticks));
     int failures = 0;
@@ -60,10 +59,8 @@ int storeWrites(const QString &folder, int ticks, int intervalMs)
         const QString position = numbertext::fromDouble(tick * 0.1 + 0.04);
         QElapsedTimer timer;
         timer.start();
-        failures +=
-            !store.write(storekeys::application, storekeys::section, storekeys::lastIndex, index);
-        failures +=
-            !store.write(storekeys::application, storekeys::section, storekeys::lastPos, position);
+        failures += !store.writeLastIndex(index);
+        failures += !store.writeLastPos(position);
         micros.push_back(double(timer.nsecsElapsed()) / 1000.0);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(intervalMs) * (tick + 1));
     }
@@ -93,7 +90,9 @@ int lists(const QString &folder, int entries, int repeats)
     playlistfile::setPath(file);
 
     std::vector<double> loadList, dialogLoad, dialogShown;
-    fControl panel;
+    // Only the list is read: the set never reaches its screen here.
+    Set set([]() -> SetPanel & { qFatal("unused"); }, []() -> SetScreen & { qFatal("unused"); });
+    fControl panel(set);
     int panelCount = 0;
     int dialogCount = 0;
     for (int i = 0; i < repeats; ++i) {
@@ -103,7 +102,7 @@ int lists(const QString &folder, int entries, int repeats)
         loadList.push_back(double(timer.nsecsElapsed()) / 1000.0);
         panelCount = panel.lstFile.count();
 
-        fSetting dialog;
+        fSetting dialog(set);
         timer.restart();
         dialog.Load();
         dialogLoad.push_back(double(timer.nsecsElapsed()) / 1000.0);

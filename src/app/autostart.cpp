@@ -2,12 +2,12 @@
 #include "app/autostart.h"
 
 #include "app/program.h"
+#include "app/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -152,18 +152,9 @@ bool setEnabled(bool on, QString *error, const QString &file)
     const QString folder = QFileInfo(file).path();
     if (!QDir().mkpath(folder))
         return fail(QCoreApplication::translate("autostart", "無法建立資料夾：%1").arg(folder));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    const QByteArray bytes = entry(started);
-    // As for the playlist: on a full disk commit() alone can report success over an empty file.
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
+    QString why;
+    if (!wholefile::write(file, entry(started), &why))
         return fail(why);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
     return true;
 }
 

@@ -16,15 +16,24 @@ Window *&slot()
 
 // The slot is filled before Load runs, so a Load that refers to its own window (or one
 // that reaches it again through another window) finds the instance instead of making a second.
-template <class Window>
-Window &get()
+// The arguments are the constructor's (the set the window shows); a window already made keeps
+// what it was made with.
+template <class Window, class... Args>
+Window &get(Args &&...args)
 {
     Window *&instance = slot<Window>();
     if (!instance) {
-        instance = new Window;
+        instance = new Window(std::forward<Args>(args)...);
         instance->Load();
     }
     return *instance;
+}
+
+// The window when it is loaded, never making it.
+template <class Window>
+Window *find()
+{
+    return slot<Window>();
 }
 
 template <class Window>

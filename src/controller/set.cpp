@@ -4,8 +4,8 @@
 #include "controller/crashmark.h"
 #include "controller/knob.h"
 #include "controller/playlistwatch.h"
-#include "playlist/playlistfile.h"
 #include "player/player.h"
+#include "playlist/playlistfile.h"
 #include "store/numbertext.h"
 #include "store/settingsstore.h"
 
@@ -22,8 +22,8 @@ double tenths(double seconds)
 
 } // namespace
 
-Set::Set(SetPanel &panel, std::function<SetScreen &()> screen)
-    : m_panel(panel)
+Set::Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen)
+    : m_panel(std::move(panel))
     , m_screen(std::move(screen))
 {}
 
@@ -39,8 +39,7 @@ void Set::restore()
 {
     SettingsStore &store = SettingsStore::instance();
     loadList();
-    if (const auto stored = numbertext::toInt16(
-            store.read(storekeys::application, storekeys::section, storekeys::lastIndex)))
+    if (const auto stored = numbertext::toInt16(store.readLastIndex()))
         index = *stored;
     const std::optional<int> passedOver =
         crashmark::resumeAfter(crashmark::take(), index, list.count());
@@ -50,21 +49,17 @@ void Set::restore()
         index = static_cast<qint16>(*passedOver);
         // Stored at once: should the next item end the run too before the position watch has
         // stored it, the next start passes over that one in turn.
-        store.write(storekeys::application, storekeys::section, storekeys::lastIndex,
-                    numbertext::fromWhole(index));
-        store.write(storekeys::application, storekeys::section, storekeys::lastPos,
-                    numbertext::fromDouble(0.0));
+        store.writeLastIndex(numbertext::fromWhole(index));
+        store.writeLastPos(numbertext::fromDouble(0.0));
     }
     crashmark::setItem(index);
     showSwitch(false);
-    std::optional<double> position = numbertext::toDouble(
-        store.read(storekeys::application, storekeys::section, storekeys::lastPos));
+    std::optional<double> position = numbertext::toDouble(store.readLastPos());
     if (passedOver)
         position.reset();
     park(position);
     // Text that is no number leaves the set off, like any number other than 1.
-    const auto autoPlay = numbertext::toDouble(
-        store.read(storekeys::application, storekeys::section, storekeys::autoPlay));
+    const auto autoPlay = numbertext::toDouble(store.readAutoPlay());
     if (autoPlay && *autoPlay == 1.0)
         switchOn();
 }
@@ -86,6 +81,28 @@ void Set::reloadAndPark()
 {
     loadList();
     park(0.0);
+}
+
+// The list is taken from the file just written, never from the dialog, so the set holds
+// exactly what the next start will read.
+bool Set::saveSettings(const QStringList &entries, bool autoPlay, QString *error)
+{
+    if (!playlistfile::write(playlistfile::path(), entries, error))
+        return false;
+    // Another program may hold the store just now; the choice is then written once it is free.
+    if (!SettingsStore::instance().writeAutoPlayOrKeep(autoPlay ? QStringLiteral("1")
+                                                                : QStringLiteral("0")))
+        qWarning("kadrix: the auto-play flag could not be stored yet; it is kept and written "
+                 "as soon as the store takes writes");
+    // The set waits, stopped, at the first entry.
+    reloadAndPark();
+    return true;
+}
+
+// The dialog rewrites what the set plays; nothing plays on behind it.
+void Set::openingSettings()
+{
+    switchOff();
 }
 
 // The item playing plays on where it is still listed; the set otherwise goes, as it is
@@ -124,12 +141,23 @@ void Set::switchOn()
     m_screen().setWarmUp(true);
 }
 
+// Every step is tried whatever the one before did: a failing play still lights the screen,
+// and the warm-up is ended in every case.
+void Set::endWarmUp()
+{
+    SetScreen &screen = m_screen();
+    screen.mp().play();
+    screen.uncoverScreen();
+    screen.setWarmUp(false);
+    refreshNoSignal();
+}
+
 // The switch picture, the bezel's lamp and the screen saver follow the rocker together.
 void Set::showSwitch(bool on)
 {
     const bool changed = m_switchedOn != on;
     m_switchedOn = on;
-    m_panel.showSwitch(on, changed);
+    m_panel().showSwitch(on, changed);
     m_screen().setLamp(on);
 }
 
@@ -137,7 +165,7 @@ void Set::setKnob(int position)
 {
     const int was = m_knob;
     m_knob = position;
-    m_panel.showKnob(position, was);
+    m_panel().showKnob(position, was);
     m_screen().mp().setVolume(position == 1   ? knob::highVolume
                               : position == 2 ? knob::middleVolume
                                               : knob::lowVolume);
@@ -195,15 +223,13 @@ void Set::tick()
     forgetIfStoreRemade(SettingsStore::instance());
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
-    storeIfChanged(storekeys::lastIndex, numbertext::fromWhole(index), m_storedIndex);
-    const std::optional<double> stored = player.position();
-    if (!stored)
-        return;
-    storeIfChanged(storekeys::lastPos, numbertext::fromDouble(*stored), m_storedPos);
-
+    storeIfChanged(&SettingsStore::writeLastIndex, numbertext::fromWhole(index), m_storedIndex);
+    // One read a tick: the position stored is the one the item's end is judged by.
     const std::optional<double> position = player.position();
     if (!position)
         return;
+    storeIfChanged(&SettingsStore::writeLastPos, numbertext::fromDouble(*position), m_storedPos);
+
     const std::optional<double> length = player.length();
     if (!length)
         return;
@@ -234,12 +260,13 @@ void Set::tick()
 // store another program holds costs one quick failure a key. Only a store made anew (moved
 // aside, found deleted) or written by another program may have lost what was written; both
 // keys are then written afresh.
-void Set::storeIfChanged(const QString &key, const QString &text, QString &lastStored)
+void Set::storeIfChanged(bool (SettingsStore::*write)(const QString &), const QString &text,
+                         QString &lastStored)
 {
     if (text == lastStored)
         return;
     SettingsStore &store = SettingsStore::instance();
-    const bool written = store.write(storekeys::application, storekeys::section, key, text);
+    const bool written = (store.*write)(text);
     forgetIfStoreRemade(store); // the write itself may have found the store gone
     if (written)
         lastStored = text;

@@ -1,6 +1,7 @@
 // The set's state and rules in one place, apart from any window: the playlist in memory, the
-// current index, the switch and the knob, and the player's use by the start-up, the switch,
-// the position watch and the settings dialog's OK. The windows show what it says.
+// current index, the switch and the knob, and the player's use by the start-up, the switch and
+// its warm-up, the position watch and the settings dialog (switching off before it, OK's
+// writes). The windows show what it says.
 #pragma once
 
 #include "controller/entrylist.h"
@@ -21,6 +22,8 @@ public:
     virtual Player &mp() = 0;
     // The dark screen: the black cover shown, 無訊號 hidden, the player area 0 by 0.
     virtual void coverScreen() = 0;
+    // The lit screen: the black cover gone and the player area at its full size.
+    virtual void uncoverScreen() = 0;
     virtual bool covered() const = 0;
     virtual void setWarmUp(bool running) = 0;
     virtual bool warmingUp() const = 0;
@@ -43,14 +46,15 @@ protected:
     ~SetPanel() = default;
 };
 
+// One set for the program, made by main and handed to the windows that show it.
 class Set
 {
 public:
-    // The screen is asked for anew each time: it is made on first use.
-    Set(SetPanel &panel, std::function<SetScreen &()> screen);
-
-    // The program's set, the one the panel holds: made, with the panel, on first use.
-    static Set &current();
+    // The panel and the screen are asked for anew each time: each is made on first use, and
+    // may be made afresh later.
+    Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen);
+    Set(const Set &) = delete;
+    Set &operator=(const Set &) = delete;
 
     EntryList list;
     qint16 index = 0;
@@ -66,11 +70,19 @@ public:
     void restore();
     // After the settings dialog's OK: the list read anew, the set parked at its first entry.
     void reloadAndPark();
+    // The settings dialog's OK: the playlist file written whole, then the auto-play flag, then
+    // the set parked at the first entry of the file just written. When the file cannot be
+    // written nothing else is touched and *error (when given) says why.
+    bool saveSettings(const QStringList &entries, bool autoPlay, QString *error = nullptr);
+    // File settings opens its dialog: the set is switched off first, as the rocker does.
+    void openingSettings();
     // The playlist file was rewritten by another program and gave these entries.
     void follow(const QStringList &entries);
 
     void switchOn();
     void switchOff();
+    // The warm-up's end: the item plays and the screen lights up.
+    void endWarmUp();
     void setKnob(int position);
     // Space works the rocker, Up and + turn the knob louder, Down and - quieter. False for any
     // other key.
@@ -86,10 +98,11 @@ private:
     // behind the black cover.
     void park(std::optional<double> position);
     void showSwitch(bool on);
-    void storeIfChanged(const QString &key, const QString &text, QString &lastStored);
+    void storeIfChanged(bool (SettingsStore::*write)(const QString &), const QString &text,
+                        QString &lastStored);
     void forgetIfStoreRemade(SettingsStore &store);
 
-    SetPanel &m_panel;
+    std::function<SetPanel &()> m_panel;
     std::function<SetScreen &()> m_screen;
     bool m_switchedOn = false;
     int m_knob = 1;

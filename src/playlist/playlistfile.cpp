@@ -1,11 +1,12 @@
 // Reading and writing the playlist file.
 #include "playlist/playlistfile.h"
 
+#include "app/wholefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -215,19 +216,9 @@ bool write(const QString &filePath, const QStringList &entries, QString *error)
         return fail(QCoreApplication::translate("playlistfile", "播放清單最多只能有 %1 個檔案。")
                         .arg(maxEntries));
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = format(entries);
-    // On a full disk commit() alone can report success over an emptied file; flush() first
-    // makes the write error show while the old file is still in place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!wholefile::write(filePath, format(entries), &why))
         return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
     // The new list is in place and every later read finds it: a folder that cannot be synced
     // is said on stderr, not reported as a failed save.
     syncFolderOf(filePath);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "store/storefiles.h"
+#include "store/storekeys.h"
 #include "store/storeshape.h"
 
 #include <QByteArray>
@@ -37,6 +38,33 @@ public:
     bool writeOrKeep(const QString &application, const QString &section, const QString &key,
                      const QString &text);
     void writeKept();
+
+    // The program's three values by name; the texts are as stored, read with the usual default.
+    QString readLastIndex()
+    {
+        return read(storekeys::application, storekeys::section, storekeys::lastIndex);
+    }
+    QString readLastPos()
+    {
+        return read(storekeys::application, storekeys::section, storekeys::lastPos);
+    }
+    QString readAutoPlay()
+    {
+        return read(storekeys::application, storekeys::section, storekeys::autoPlay);
+    }
+    bool writeLastIndex(const QString &text)
+    {
+        return write(storekeys::application, storekeys::section, storekeys::lastIndex, text);
+    }
+    bool writeLastPos(const QString &text)
+    {
+        return write(storekeys::application, storekeys::section, storekeys::lastPos, text);
+    }
+    // The settings dialog's choice, kept for a later writeKept() when it cannot be written now.
+    bool writeAutoPlayOrKeep(const QString &text)
+    {
+        return writeOrKeep(storekeys::application, storekeys::section, storekeys::autoPlay, text);
+    }
 
     // Counts the times the store may have lost values written through it: it was made anew
     // (moved aside, found deleted or replaced) or another program wrote to it.
@@ -89,12 +117,3 @@ private:
     // Values of writeOrKeep() still to be written.
     QList<storeshape::Row> m_kept;
 };
-
-// The program's own application and section names.
-namespace storekeys {
-inline const QString application = QStringLiteral("Quillmere");
-inline const QString section = QStringLiteral("kadrix.exe");
-inline const QString lastIndex = QStringLiteral("LastIndex");
-inline const QString lastPos = QStringLiteral("LastPos");
-inline const QString autoPlay = QStringLiteral("AutoPlay");
-} // namespace storekeys

@@ -3,7 +3,7 @@
 // fail, so it is found at opening and set aside, keeping what it still holds.
 #include "store/storeshape.h"
 
-#include "store/settingsstore.h"
+#include "store/storekeys.h"
 
 #include <QSet>
 #include <sqlite3.h>

@@ -94,6 +94,25 @@ fAbout::fAbout(QWidget *parent)
     lblEdition = overlay(this, "lblEdition", 8.25, 3825, 2625, 2115, 240);
     lBeta = overlay(this, "lBeta", 9, 3150, 2175, 2790, 240);
 
+    makeMessages();
+    makeLink();
+
+    cmdOK = new QPushButton(QStringLiteral("確定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    twips::place(cmdOK, 4575, 5275, 1290, 315);
+    // Default and cancel button at once: Enter presses it, and Esc closes the dialog anyway.
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    cmdOK->setFocus();
+    connect(cmdOK, &QPushButton::clicked, this, &fAbout::cmdOK_Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The five lines under the picture: name, version, copyright, terms of use, author.
+void fAbout::makeMessages()
+{
     lMsg[0] = label(this, "lMsg0", QStringLiteral("Velmora"), 75, 3075, 4065, 240);
     // 165 twips is shorter than a line of the window's Ming face, which cut the text at its
     // foot; the version and author lines are a line high, growing downwards only.
@@ -107,7 +126,11 @@ fAbout::fAbout(QWidget *parent)
     lMsg[4] = label(this, "lMsg4",
                     QStringLiteral("作者：Quillmere 開發小組　聯絡信箱：velmora@quillmere.example"),
                     75, 4800, 5790, 240);
+}
 
+// The line above the link and the home-page link itself.
+void fAbout::makeLink()
+{
     lne = new QFrame(this);
     lne->setObjectName(QStringLiteral("lne"));
     lne->setAutoFillBackground(true);
@@ -133,18 +156,6 @@ fAbout::fAbout(QWidget *parent)
     lUrl->setFocusPolicy(Qt::StrongFocus);
     lUrl->setAccessibleName(lUrl->text());
     lUrl->setAccessibleDescription(program::homePage());
-
-    cmdOK = new QPushButton(QStringLiteral("確定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    twips::place(cmdOK, 4575, 5275, 1290, 315);
-    // Default and cancel button at once: Enter presses it, and Esc closes the dialog anyway.
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdOK->setFocus();
-    connect(cmdOK, &QPushButton::clicked, this, &fAbout::cmdOK_Click);
-
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void fAbout::Load()

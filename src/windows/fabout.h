@@ -35,4 +35,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void makeMessages();
+    void makeLink();
 };

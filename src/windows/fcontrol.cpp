@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -49,9 +48,9 @@ QLabel *image(QWidget *parent, const char *name, int left, int top, const QPixma
 
 // A plain window, not a tool window: KWin hides the tool windows of a program that is not
 // active. The main window keeps it off the taskbar, the pager and the switcher.
-fControl::fControl(QWidget *parent)
+fControl::fControl(Set &set, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_set(*this, []() -> SetScreen & { return registry::get<fShow>(); })
+    , m_set(set)
 {
     // A window of the set to a screen reader, like the main window, not a bare panel. Described
     // first: the first change of a name makes Qt's own description, which then stays.
@@ -125,11 +124,6 @@ QWidget *fControl::hotSpot(const char *name, int left, int top, int width, int h
     twips::place(spot, left, top, width, height);
     spot->raise();
     return spot;
-}
-
-Set &Set::current()
-{
-    return registry::get<fControl>().set();
 }
 
 // Restores the set as it was left (Set::restore).
@@ -215,20 +209,13 @@ void fControl::showKnob(int position, int was)
     igVolume->setPixmap(position == 1 ? igVol1 : position == 2 ? igVol2 : igVol3);
 }
 
-bool fControl::keyPress(const QKeyEvent &event)
-{
-    return m_set.keyPress(event);
-}
-
 // The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus
 // change never makes the screen (it may come while the program is being torn down).
 void fControl::passFocusToScreen()
 {
-    if (!registry::isLoaded<fShow>())
-        return;
-    fShow &screen = registry::get<fShow>();
-    if (screen.isVisible())
-        screen.activateWindow();
+    fShow *screen = registry::find<fShow>();
+    if (screen && screen->isVisible())
+        screen->activateWindow();
 }
 
 void fControl::focusInEvent(QFocusEvent *event)

@@ -11,22 +11,21 @@
 #include <functional>
 
 class PlaylistWatch;
-class QKeyEvent;
 class QLabel;
 
-class fControl : public QWidget, private SetPanel
+class fControl : public QWidget, public SetPanel
 {
     Q_OBJECT
 public:
-    explicit fControl(QWidget *parent = nullptr);
+    // The panel shows the set and hands it its clicks and keys.
+    explicit fControl(Set &set, QWidget *parent = nullptr);
 
     void Load();
 
-    // The set this panel shows and hands its clicks and keys to.
     Set &set() { return m_set; }
 
 private:
-    Set m_set;
+    Set &m_set;
 
 public:
     // The set's list and index, under the names the rest of the program knows them by.
@@ -44,11 +43,7 @@ public:
     void igSVol2_Click();
     void igSVol3_Click();
 
-    // The keys of the set, wherever it has the keyboard focus: Space works the rocker (the
-    // half that switches the set from the way it is), Up and + turn the knob one position
-    // louder, Down and - one quieter. False for any other key.
-    bool keyPress(const QKeyEvent &event);
-    // Those keys in words, the panel's tooltip.
+    // The set's keys (Set::keyPress) in words, the panel's tooltip.
     static QString keysHint();
 
     // The visible images, the hidden holders of their pictures and the hot spots.

@@ -24,10 +24,11 @@
 #include <QTimer>
 #include <QWindow>
 
-fMenu::fMenu(QWidget *parent)
+fMenu::fMenu(Set &set, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint)
+    , m_set(set)
 {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(program::icon());
@@ -71,8 +72,8 @@ void fMenu::Load()
     // window system to map the splash and no longer than a moment.
     registry::get<fSplash>().showPainted(500);
     setHeight(660.0f);
-    fControl &control = registry::get<fControl>();
-    fShow &screen = registry::get<fShow>();
+    fControl &control = registry::get<fControl>(m_set);
+    fShow &screen = registry::get<fShow>(m_set);
     // The main window keeps the focus the desktop gives the program at its start.
     control.setAttribute(Qt::WA_ShowWithoutActivating);
     screen.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -147,8 +148,8 @@ void fMenu::fitToFrame()
 int fMenu::satelliteBorders() const
 {
     int borders = 0;
-    for (const QWidget *w : {static_cast<const QWidget *>(registry::slot<fControl>()),
-                             static_cast<const QWidget *>(registry::slot<fShow>())}) {
+    for (const QWidget *w : {static_cast<const QWidget *>(registry::find<fControl>()),
+                             static_cast<const QWidget *>(registry::find<fShow>())}) {
         if (w && w->isVisible()) {
             const QMargins extents = xwindow::frameExtents(w);
             borders += extents.left() + extents.right();
@@ -184,7 +185,7 @@ bool fMenu::event(QEvent *event)
 // focus at the start, and a user without a mouse has no other way to the screen.
 void fMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (!Set::current().keyPress(*event))
+    if (!m_set.keyPress(*event))
         QMainWindow::keyPressEvent(event);
 }
 
@@ -206,15 +207,14 @@ void fMenu::OpenFiles(const QStringList &lines)
 void fMenu::openSettings(const QStringList &lines)
 {
     if (registry::isLoaded<fSetting>()) {
-        fSetting &open = registry::get<fSetting>();
+        fSetting &open = registry::get<fSetting>(m_set);
         open.addOffered(lines);
         open.raise();
         open.activateWindow();
         return;
     }
-    // Switched off as the panel's igSOff_Click does.
-    Set::current().switchOff();
-    fSetting &dialog = registry::get<fSetting>();
+    m_set.openingSettings();
+    fSetting &dialog = registry::get<fSetting>(m_set);
     dialog.addOffered(lines);
     dialog.exec();
     registry::unload<fSetting>();
@@ -271,7 +271,7 @@ bool fMenu::fitSetOnScreen()
     if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
         return false;
     m_fitPending = false;
-    return dock::fitOnScreen(*this, registry::get<fControl>(), registry::get<fShow>());
+    return dock::fitOnScreen(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
 }
 
 void fMenu::tmrCheckPos_Timer()
@@ -283,7 +283,7 @@ void fMenu::tmrCheckPos_Timer()
         return;
     if (m_fitPending)
         fitSetOnScreen();
-    dock::tick(*this, registry::get<fControl>(), registry::get<fShow>());
+    dock::tick(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
 }
 
 bool fMenu::inSet(const QWindow *window) const
@@ -292,9 +292,9 @@ bool fMenu::inSet(const QWindow *window) const
         return false;
     if (window == windowHandle())
         return true;
-    if (registry::isLoaded<fControl>() && window == registry::get<fControl>().windowHandle())
+    if (registry::isLoaded<fControl>() && window == registry::get<fControl>(m_set).windowHandle())
         return true;
-    return registry::isLoaded<fShow>() && window == registry::get<fShow>().windowHandle();
+    return registry::isLoaded<fShow>() && window == registry::get<fShow>(m_set).windowHandle();
 }
 
 // Window managers raise only the window the user clicked or chose, with the windows transient
@@ -319,5 +319,5 @@ void fMenu::raiseSetWith(QWindow *focused)
         raise();
         xwindow::raise(this);
     }
-    dock::keepTogether(*this, registry::get<fControl>(), registry::get<fShow>());
+    dock::keepTogether(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
 }

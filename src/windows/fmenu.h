@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class QAction;
+class Set;
 class QTimer;
 class QWindow;
 
@@ -12,7 +13,8 @@ class fMenu : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit fMenu(QWidget *parent = nullptr);
+    // The menu's commands and keys go to the set, and the windows it opens show it.
+    explicit fMenu(Set &set, QWidget *parent = nullptr);
 
     void Load();
 
@@ -54,6 +56,7 @@ private:
     bool fitSetOnScreen();
     void openSettings(const QStringList &lines);
 
+    Set &m_set;
     // Set by the start-up, cleared once the set has been fitted onto the screen.
     bool m_fitPending = false;
     float m_height = 0;

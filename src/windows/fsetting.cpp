@@ -139,8 +139,9 @@ QAction *action(QWidget *owner, const QString &caption, const QKeySequence &key)
 
 } // namespace
 
-fSetting::fSetting(QWidget *parent)
+fSetting::fSetting(Set &set, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_set(set)
 {
     setWindowTitle(QStringLiteral("檔案設定"));
     twips::setFixedSize(this, 5385, 4125);
@@ -265,8 +266,7 @@ fSetting::fSetting(QWidget *parent)
 // unchecked, and the user still sees and can save the playlist.
 void fSetting::Load()
 {
-    const QString stored = SettingsStore::instance().read(storekeys::application,
-                                                          storekeys::section, storekeys::autoPlay);
+    const QString stored = SettingsStore::instance().readAutoPlay();
     if (const std::optional<qint16> value = numbertext::toInt16(stored)) {
         switch (*value) {
         case 0:
@@ -495,15 +495,16 @@ void fSetting::cmdKill_Click()
         lstFile->selectionModel()->clear();
 }
 
-// The controller takes its list from the file just written, never from this dialog, so it
-// holds exactly what the next start will read. When the file cannot be written nothing else
-// is touched and the dialog stays open, so the user loses no edit and can try again.
+// The set writes the playlist file and the flag and parks at the first entry (Set::saveSettings).
+// When the file cannot be written the dialog stays open, so the user loses no edit and can try
+// again.
 void fSetting::cmdOK_Click()
 {
     WaitPointer wait;
     QString why;
-    const QString file = playlistfile::path();
-    if (!playlistfile::write(file, entries(), &why)) {
+    // A grayed box came from the store and was left alone; it does not ask for auto-play.
+    if (!m_set.saveSettings(entries(), chkAutoPlay->checkState() == Qt::Checked, &why)) {
+        const QString file = playlistfile::path();
         wait.restore();
         // The file is named (unless the reason already names it): beside a program in a folder
         // the user may not write, it is read from there and can only be saved there.
@@ -515,17 +516,6 @@ void fSetting::cmdOK_Click()
                  .arg(why, where));
         return;
     }
-    // A grayed box came from the store and was left alone; it does not ask for auto-play.
-    const QString autoPlay =
-        chkAutoPlay->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
-    // Another program may hold the store just now; the choice is then written once it is free.
-    if (!SettingsStore::instance().writeOrKeep(storekeys::application, storekeys::section,
-                                               storekeys::autoPlay, autoPlay))
-        qWarning("fSetting: the auto-play flag could not be stored yet; it is kept and written "
-                 "as soon as the store takes writes");
-
-    // The panel reads the list anew and the set waits, stopped, at its first entry.
-    Set::current().reloadAndPark();
     wait.restore();
     accept();
 }

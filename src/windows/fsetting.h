@@ -14,12 +14,14 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class Set;
 
 class fSetting : public QDialog
 {
     Q_OBJECT
 public:
-    explicit fSetting(QWidget *parent = nullptr);
+    // OK hands what the dialog holds to the set.
+    explicit fSetting(Set &set, QWidget *parent = nullptr);
 
     // Fills the dialog from the stored flag and the playlist file, at every opening.
     void Load();
@@ -78,6 +80,7 @@ private:
     void tellLater(QMessageBox::Icon icon, const QString &text);
     void tell(QMessageBox::Icon icon, const QString &text);
 
+    Set &m_set;
     QWidget *m_focusRing = nullptr;
     bool m_opened = false;
 };

@@ -4,9 +4,9 @@
 #include "app/accessible.h"
 #include "app/program.h"
 #include "app/twips.h"
-#include "windows/nosignal.h"
 #include "player/benchhooks.h"
 #include "player/mpvplayer.h"
+#include "windows/nosignal.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,7 +83,9 @@ void fShow::setPlayerFactory(PlayerFactory factory)
 
 // A plain window, not a tool window: KWin hides the tool windows of a program that is not
 // active. The main window keeps it off the taskbar, the pager and the switcher.
-fShow::fShow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+fShow::fShow(Set &set, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_set(set)
 {
     // A window of the set to a screen reader; described before its name is first set.
     accessible::describe(this, {QAccessible::Window, {}, {}});
@@ -178,16 +180,17 @@ void fShow::coverScreen()
     setAreaHeight(0);
 }
 
-// Every step is tried whatever the one before did: a failing play still lights the screen,
-// and the timer is stopped in every case.
-void fShow::tmrWait_Timer()
+void fShow::uncoverScreen()
 {
-    m_player->play();
     setAreaWidth(4635);
     setAreaHeight(3435);
     picBlack->hide();
-    tmrWait->stop();
-    Set::current().refreshNoSignal();
+}
+
+// The set plays and lights the screen (Set::endWarmUp).
+void fShow::tmrWait_Timer()
+{
+    m_set.endWarmUp();
 }
 
 // Why nothing plays is worked out as the words come up; the list is only looked at again the
@@ -204,7 +207,7 @@ void fShow::showNoSignal(bool shown, const EntryList &list)
 // Stores progress and moves the list on at an item's end (Set::tick).
 void fShow::tmrCheckPos_Timer()
 {
-    Set::current().tick();
+    m_set.tick();
 }
 
 void fShow::setLamp(bool lit)
@@ -224,7 +227,7 @@ void fShow::paintEvent(QPaintEvent *)
 
 void fShow::keyPressEvent(QKeyEvent *event)
 {
-    if (!Set::current().keyPress(*event))
+    if (!m_set.keyPress(*event))
         QWidget::keyPressEvent(event);
 }
 

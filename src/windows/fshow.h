@@ -22,7 +22,8 @@ public:
     // Tests hand the screen another player; the program uses the libmpv one.
     static void setPlayerFactory(PlayerFactory factory);
 
-    explicit fShow(QWidget *parent = nullptr);
+    // The screen shows the set, runs its timers and hands it its keys.
+    explicit fShow(Set &set, QWidget *parent = nullptr);
     ~fShow() override;
 
     void Load() {}
@@ -44,6 +45,7 @@ public:
     // The dark screen of a set that is off or warming up: the black cover shown (over the words
     // of a screen without signal) and the player area shrunk to 0 by 0.
     void coverScreen() override;
+    void uncoverScreen() override;
     bool covered() const override;
     void setWarmUp(bool running) override;
     bool warmingUp() const override;
@@ -60,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    Set &m_set;
     std::unique_ptr<Player> m_player;
     QPixmap m_bezel;
     QPixmap m_bezelLit;

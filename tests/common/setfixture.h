@@ -3,15 +3,16 @@
 #pragma once
 
 #include "app/registry.h"
-#include "windows/fcontrol.h"
 #include "fakeplayer.h"
 #include "playlist/playlistfile.h"
-#include "windows/fshow.h"
 #include "store/settingsstore.h"
+#include "windows/fcontrol.h"
+#include "windows/fshow.h"
 
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -45,10 +46,38 @@ inline void prepare(const QTemporaryDir &dir)
     useFakePlayer();
 }
 
+inline std::unique_ptr<Set> &heldSet()
+{
+    static std::unique_ptr<Set> held;
+    return held;
+}
+
+// The set the test's windows show, as main makes it: made on first use, and afresh once the
+// windows are dropped, so each case starts from a set never switched.
+inline Set &set()
+{
+    std::unique_ptr<Set> &held = heldSet();
+    if (!held)
+        held = std::make_unique<Set>([]() -> SetPanel & { return registry::get<fControl>(set()); },
+                                     []() -> SetScreen & { return registry::get<fShow>(set()); });
+    return *held;
+}
+
+inline fControl &control()
+{
+    return registry::get<fControl>(set());
+}
+
+inline fShow &screen()
+{
+    return registry::get<fShow>(set());
+}
+
 inline void dropWindows()
 {
     registry::destroy<fShow>();
     registry::destroy<fControl>();
+    heldSet().reset();
     player() = nullptr;
 }
 
@@ -72,7 +101,7 @@ inline bool reset(const std::optional<QStringList> &playlist, const QMap<QString
     if (playlist && !playlistfile::write(playlistfile::path(), *playlist))
         return false;
     // The store makes its table on first use.
-    SettingsStore::instance().read(storekeys::application, storekeys::section, storekeys::autoPlay);
+    SettingsStore::instance().readAutoPlay();
     if (!sql("DELETE FROM settings"))
         return false;
     for (auto it = stored.begin(); it != stored.end(); ++it) {

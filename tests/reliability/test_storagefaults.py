@@ -309,7 +309,9 @@ class StorageFaults(harness.E2ETest):
     def test_ok_on_a_full_disk(self):
         s = self.session()
         red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
-        with reltools.tmpfs(s.appdir, "16m"):
+        # Room for the program and a little more, however large this build's program is.
+        room = os.path.getsize(s.binary) // 2**20 + 8
+        with reltools.tmpfs(s.appdir, f"{room}m"):
             shutil.copy2(s.binary, s.exe)
             s.write_playlist(["/missing.mp4", red])
             before = s.playlist_bytes()

@@ -281,8 +281,8 @@ private slots:
         QFETCH(bool, playsToItsEnd);
         QVERIFY(!file.isEmpty());
         QVERIFY(setfixture::reset(QStringList{file, m_good}, {}));
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         // The end of the warm-up at once: the set plays from here.
         screen.tmrWait_Timer();
         QElapsedTimer clock;
@@ -333,8 +333,8 @@ private slots:
         QVERIFY(expected.marker.x() >= 0);
 
         QVERIFY(setfixture::reset(QStringList{file, m_good}, {}));
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         screen.show();
         screen.tmrWait_Timer();
         QTRY_VERIFY_WITH_TIMEOUT(control.NowIndex == 0 && screen.mp().position().value_or(0) > 0.4,

@@ -136,8 +136,8 @@ private slots:
 
         QVERIFY(setfixture::reset(threeEntries, {{key, text}}));
         QCOMPARE(stored(key), text);
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
 
         QCOMPARE(int(control.NowIndex), index);
         const QStringList calls = player()->calls;
@@ -269,8 +269,8 @@ private slots:
         QVERIFY(
             setfixture::reset(QStringList{clip}, {{storekeys::lastIndex, QStringLiteral("0")},
                                                   {storekeys::lastPos, QStringLiteral("1.5")}}));
-        registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        setfixture::control();
+        fShow &screen = setfixture::screen();
         screen.tmrCheckPos->stop();
         screen.tmrCheckPos_Timer();
         auto storedPos = [] {

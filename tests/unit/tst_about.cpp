@@ -1,11 +1,12 @@
 // The splash and About windows: their layout and drawing, the build appended once per opening,
 // the splash lent to the About window without showing again, the ways the About window closes,
 // and its link.
+#include "app/program.h"
+#include "app/registry.h"
+#include "controller/set.h"
 #include "windows/fabout.h"
 #include "windows/fmenu.h"
 #include "windows/fsplash.h"
-#include "app/program.h"
-#include "app/registry.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -27,7 +28,9 @@ QRect twipsRect(int left, int top, int width, int height)
 // A dialog that does not close within a few seconds fails the test instead of hanging it.
 void runAboutCommand(const std::function<void(fAbout &)> &during, bool *closedInTime)
 {
-    fMenu menu;
+    Set set([]() -> SetPanel & { qFatal("the menu reached the panel"); },
+            []() -> SetScreen & { qFatal("the menu reached the screen"); });
+    fMenu menu(set);
     menu.tmrCheckPos->stop();
     bool timedOut = false;
     QTimer::singleShot(0, [&] {

@@ -1,6 +1,7 @@
 // The autostart entry: an Exec value that a launcher reads back as exactly the program's path,
 // the whole entry written and removed, and what counts as there.
 #include "app/autostart.h"
+#include "controller/set.h"
 #include "windows/fmenu.h"
 
 #include <QCoreApplication>
@@ -136,8 +137,11 @@ private slots:
         QTemporaryDir dir;
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-        fMenu menu;
-        menu.tmrCheckPos->stop(); // no docking: the test has no panel or screen
+        // No docking and no set's windows: the test has no panel or screen.
+        Set set([]() -> SetPanel & { qFatal("the menu reached the panel"); },
+                []() -> SetScreen & { qFatal("the menu reached the screen"); });
+        fMenu menu(set);
+        menu.tmrCheckPos->stop();
         QStringList items;
         for (const QAction *action : menu.mnuBar0->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());

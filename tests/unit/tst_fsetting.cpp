@@ -101,8 +101,8 @@ class TestFSetting : public QObject
         if (!setfixture::reset(playlist, stored))
             qFatal("the fixture could not be set up");
         // As the menu command does: the set is switched off before the dialog opens.
-        registry::get<fControl>().igSOff_Click();
-        fSetting &dialog = registry::get<fSetting>();
+        setfixture::control().igSOff_Click();
+        fSetting &dialog = registry::get<fSetting>(setfixture::set());
         dialog.show();
         return dialog;
     }
@@ -318,8 +318,8 @@ private slots:
         QFETCH(QStringList, saved);
         QFETCH(QString, flag);
         fSetting &dialog = open(playlist, {{storekeys::autoPlay, storedFlag}});
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         control.NowIndex = 1;
         screen.picBlack->hide();
         for (int i = 0; i < deletes; ++i) {
@@ -348,7 +348,7 @@ private slots:
 
         // The next opening starts from the file, not from this dialog.
         registry::destroy<fSetting>();
-        QCOMPARE(registry::get<fSetting>().entries(), saved);
+        QCOMPARE(registry::get<fSetting>(setfixture::set()).entries(), saved);
     }
 
     void okFailureKeepsEverything_data()
@@ -361,8 +361,8 @@ private slots:
     {
         QFETCH(bool, folderInTheWay);
         fSetting &dialog = open({"/a", "/b"}, {{storekeys::autoPlay, "0"}});
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         const QByteArray fileBefore = fileBytes(m_playlist);
         control.NowIndex = 1;
         screen.picBlack->hide();
@@ -424,7 +424,7 @@ private slots:
     {
         QFETCH(QString, how);
         fSetting &dialog = open({"/a", "/b"}, {{storekeys::autoPlay, "1"}});
-        fControl &control = registry::get<fControl>();
+        fControl &control = setfixture::control();
         const QByteArray fileBefore = fileBytes(m_playlist);
         control.NowIndex = 1;
         setfixture::player()->calls.clear();
@@ -514,7 +514,7 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
         out.close();
-        fSetting &dialog = registry::get<fSetting>();
+        fSetting &dialog = registry::get<fSetting>(setfixture::set());
         dialog.show();
         QCOMPARE(dialog.lstFile->count(), entries);
         QCOMPARE(dialog.lblEmpty->isVisible(), told);
@@ -577,17 +577,17 @@ private slots:
         const auto line = [](const QString &path) {
             return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
         };
-        fMenu menu;
+        fMenu menu(setfixture::set());
         QStringList afterFirst, afterSecond;
         bool sameDialog = false;
         bool ran = false;
         QTimer::singleShot(0, &menu, [&] {
-            fSetting *open = &registry::get<fSetting>();
+            fSetting *open = &registry::get<fSetting>(setfixture::set());
             menu.OpenFiles({line(a)});
             afterFirst = open->entries();
             menu.OpenFiles({line(b)});
             afterSecond = open->entries();
-            sameDialog = &registry::get<fSetting>() == open && open->isVisible();
+            sameDialog = &registry::get<fSetting>(setfixture::set()) == open && open->isVisible();
             ran = true;
             open->reject();
         });

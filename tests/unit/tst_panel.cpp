@@ -2,8 +2,11 @@
 // leaves of the set, and what the start-up makes of the stored texts and the playlist.
 #include "app/twips.h"
 #include "setfixture.h"
+#include "windows/fmenu.h"
+#include "windows/fsetting.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -71,9 +74,9 @@ private:
     {
         if (!setfixture::reset(entries, stored))
             qFatal("the test's store or playlist cannot be written");
-        fControl &control = registry::get<fControl>();
+        fControl &control = setfixture::control();
         control.show();
-        registry::get<fShow>().show();
+        setfixture::screen().show();
         return control;
     }
 
@@ -153,11 +156,27 @@ private slots:
             << L{"on", "end", "warm"} << "on" << false << false << true << "high"
             << L{"file:/m/a.mp4", "stop", "play"};
     }
+    // The menu's File settings as a user chooses it: the dialog opens, modal, and is cancelled.
+    static void openAndCancelFileSettings()
+    {
+        fMenu menu(setfixture::set());
+        menu.tmrCheckPos->stop(); // the start-up never ran: nothing to dock
+        bool opened = false;
+        QTimer::singleShot(0, &menu, [&] {
+            auto *dialog = qobject_cast<fSetting *>(QApplication::activeModalWidget());
+            opened = dialog != nullptr;
+            if (dialog)
+                dialog->cmdCancel_Click();
+        });
+        menu.mnuFileSetting_Click();
+        QVERIFY(opened);
+    }
+
     // Clicks and timer events as in the table above; the keys a user presses on the screen
     // window are named as Qt names them ("Space", "Down", "Plus").
     static void run(fControl &control, const QStringList &events)
     {
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         player()->calls.clear();
         for (const QString &event : events) {
             const QKeySequence key(event);
@@ -168,7 +187,7 @@ private slots:
                 player()->positionValue = 10.0;
                 screen.tmrCheckPos_Timer();
             } else if (event == QLatin1String("settings")) {
-                control.igSOff_Click();
+                openAndCancelFileSettings();
             } else if (places().contains(event)) {
                 clickPanel(control, places().value(event));
             } else if (!key.isEmpty()) {
@@ -182,7 +201,7 @@ private slots:
     // All that shows of the set, and what the player was asked.
     static QString state(const fControl &control)
     {
-        const fShow &screen = registry::get<fShow>();
+        const fShow &screen = setfixture::screen();
         return QStringLiteral("switch %1, lamp %2, warming %3, black %4, area %5x%6, knob %7, %8")
             .arg(switchShows(control))
             .arg(screen.lamp())
@@ -198,7 +217,7 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QStringList, calls);
         fControl &control = startShown(QStringList{"/m/a.mp4"});
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         run(control, events);
 
         QTEST(switchShows(control), "switchPicture");
@@ -287,7 +306,7 @@ private slots:
 
         fControl &again = startShown(QStringList{"/m/a.mp4"});
         // The press comes a moment later, through the event loop; no tick in between.
-        registry::get<fShow>().tmrCheckPos->stop();
+        setfixture::screen().tmrCheckPos->stop();
         run(again, before);
         const QString unpressed = state(again);
         QVERIFY(unpressed != clicked);
@@ -347,7 +366,7 @@ private slots:
             QCOMPARE(bool(position->state().checked), knob == QLatin1String(spot));
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(&control)->role(), QAccessible::Window);
-        QCOMPARE(QAccessible::queryAccessibleInterface(&registry::get<fShow>())->role(),
+        QCOMPARE(QAccessible::queryAccessibleInterface(&setfixture::screen())->role(),
                  QAccessible::Window);
 
         // Pressed, the rocker works as Space does.
@@ -359,7 +378,7 @@ private slots:
     void warmUpEndsByItself()
     {
         fControl &control = startShown(QStringList{"/m/a.mp4"});
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         // An item far from its end, so that the running position watch leaves it alone.
         player()->lengthValue = 60.0;
         player()->calls.clear();
@@ -452,8 +471,8 @@ private slots:
             stored.insert(storekeys::autoPlay, autoPlay);
         QVERIFY(setfixture::reset(hasPlaylist ? std::optional(entries) : std::nullopt, stored));
 
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         QCOMPARE(control.lstFile.entries(), entries);
         QTEST(int(control.NowIndex), "index");
         QTEST(player()->calls, "calls");

@@ -250,8 +250,8 @@ private slots:
         QFETCH(QString, calls);
         QFETCH(int, warned);
         QVERIFY(setfixture::reset(before, {}));
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         control.NowIndex = static_cast<qint16>(nowIndex);
         if (switched != QLatin1String("off"))
             control.igSOn_Click();

@@ -1,7 +1,7 @@
 // The screen's two timers over a recording player: the 100 ms watch that stores progress and
 // moves the list on at an item's end, and the 2000 ms warm-up.
-#include "windows/nosignal.h"
 #include "setfixture.h"
+#include "windows/nosignal.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -25,6 +25,7 @@ public:
 
     Player &mp() override { return player; }
     void coverScreen() override { cover = true; }
+    void uncoverScreen() override { cover = false; }
     bool covered() const override { return cover; }
     void setWarmUp(bool running) override { warming = running; }
     bool warmingUp() const override { return warming; }
@@ -57,13 +58,13 @@ private:
             store.insert(storekeys::lastIndex, storedIndex);
         if (!setfixture::reset(entries, store))
             qFatal("the test's store or playlist cannot be written");
-        fControl &control = registry::get<fControl>();
-        registry::get<fShow>().tmrCheckPos->stop();
+        fControl &control = setfixture::control();
+        setfixture::screen().tmrCheckPos->stop();
         player()->calls.clear();
         return control;
     }
 
-    static void tick() { registry::get<fShow>().tmrCheckPos_Timer(); }
+    static void tick() { setfixture::screen().tmrCheckPos_Timer(); }
 
 private slots:
     void initTestCase()
@@ -77,12 +78,12 @@ private slots:
     void timersAsMade()
     {
         start({}, {});
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         QCOMPARE(screen.tmrWait->interval(), 2000);
         QCOMPARE(screen.tmrCheckPos->interval(), 100);
         QVERIFY(!screen.tmrWait->isActive());
         registry::destroy<fShow>();
-        QVERIFY(registry::get<fShow>().tmrCheckPos->isActive());
+        QVERIFY(setfixture::screen().tmrCheckPos->isActive());
     }
 
     void watch_data()
@@ -161,7 +162,7 @@ private slots:
         fControl &control = start(entries, storedIndex);
         // On, so that a file set at an end plays; a set that is off parks it (the panel's table).
         control.igSOn_Click();
-        registry::get<fShow>().tmrWait_Timer();
+        setfixture::screen().tmrWait_Timer();
         player()->calls.clear();
         player()->positionValue = position;
         player()->lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
@@ -195,14 +196,14 @@ private slots:
         QVERIFY(setfixture::reset(entries, store));
         ScreenStandIn screen;
         PanelStandIn panel;
-        Set set(panel, [&]() -> SetScreen & { return screen; });
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
         set.restore();
         QVERIFY(screen.cover);
         QVERIFY(!panel.on);
         set.switchOn();
         QVERIFY(panel.on && screen.lamp && screen.warming);
-        // The warm-up's end, as the screen does it.
-        screen.cover = screen.warming = false;
+        set.endWarmUp();
+        QVERIFY(!screen.cover && !screen.warming);
         screen.player.calls.clear();
         screen.player.positionValue = position;
         screen.player.lengthValue = lengthFails ? std::nullopt : std::optional<double>(length);
@@ -215,6 +216,42 @@ private slots:
         QTEST(stored(storekeys::lastPos), "lastPos");
         QVERIFY(!registry::isLoaded<fControl>());
         QVERIFY(!registry::isLoaded<fShow>());
+    }
+
+    // OK's writes without the dialog: the file, then the flag, then the set parked stopped at
+    // the first entry of the file just written. A list the file cannot hold touches nothing.
+    void saveSettings_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("written") << QStringList{"/m/b.mp4", "/m/c.mp4"} << true
+                                 << QStringList{"file:/m/b.mp4", "stop", "pos:0"};
+        QTest::newRow("a name with a line break")
+            << QStringList{"/m/b\nc.mp4"} << false << QStringList{};
+    }
+    void saveSettings()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, saved);
+        const QStringList before{"/m/a.mp4"};
+        QVERIFY(setfixture::reset(before, {{storekeys::autoPlay, QStringLiteral("0")}}));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
+        set.restore();
+        screen.cover = false;
+        screen.player.calls.clear();
+
+        QString why;
+        QCOMPARE(set.saveSettings(entries, true, &why), saved);
+        QCOMPARE(why.isEmpty(), saved);
+        QCOMPARE(playlistfile::read(playlistfile::path()), saved ? entries : before);
+        QCOMPARE(set.list.entries(), saved ? entries : before);
+        QCOMPARE(stored(storekeys::autoPlay), saved ? QStringLiteral("1") : QStringLiteral("0"));
+        QTEST(screen.player.calls, "calls");
+        QCOMPARE(screen.cover, saved);
+        QCOMPARE(int(set.index), 0);
     }
 
     // The store trails the player by one tick: an index that a tick has just loaded is
@@ -329,7 +366,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QStringList, events);
         fControl &control = start(entries, {});
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         for (const QString &event : events) {
             if (event == QLatin1String("fail")) {
                 player()->failFile = true;
@@ -365,7 +402,7 @@ private slots:
     void offWithinWarmUpNeverPlays()
     {
         fControl &control = start({"/m/a.mp4"}, {});
-        fShow &screen = registry::get<fShow>();
+        fShow &screen = setfixture::screen();
         control.igSOn_Click();
         QTest::qWait(1000);
         control.igSOff_Click();
@@ -380,8 +417,8 @@ private slots:
     void warmUpStepsRunWhenPlayFails()
     {
         start({}, {});
-        fShow &screen = registry::get<fShow>();
-        registry::get<fControl>().igSOn_Click();
+        fShow &screen = setfixture::screen();
+        setfixture::control().igSOn_Click();
         QVERIFY(screen.tmrWait->isActive());
         QVERIFY(!screen.mp().play());
         player()->calls.clear();

@@ -1,10 +1,10 @@
 // Every text of every window is whole: each label, button, check box and frame title is wide
 // and tall enough for its text in the fonts the set uses, the ink of its glyphs included, and
 // lies inside the window that holds it. Run at 1x and, as a second test, at QT_SCALE_FACTOR=2.
-#include "windows/fabout.h"
-#include "windows/fsplash.h"
 #include "app/program.h"
+#include "windows/fabout.h"
 #include "windows/fsetting.h"
+#include "windows/fsplash.h"
 
 #include "setfixture.h"
 
@@ -113,7 +113,7 @@ private slots:
             // A second line without "#" gives the empty list its reason.
             file.write(window == "settings" ? "head\r\n/m/a.mp4#/m/a.mp4\r\n" : "head\r\n/m/a\r\n");
             file.close();
-            shown = &registry::get<fSetting>();
+            shown = &registry::get<fSetting>(setfixture::set());
         }
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));

@@ -76,8 +76,8 @@ private slots:
             QVERIFY(!clip.isEmpty());
         QVERIFY(setfixture::reset(clips, {}));
 
-        fControl &control = registry::get<fControl>();
-        fShow &screen = registry::get<fShow>();
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
         screen.show();
         screen.tmrCheckPos->setInterval(10);
         screen.tmrWait_Timer(); // switched on, the area at its full size

@@ -224,10 +224,12 @@ class Docking(harness.E2ETest):
         self.check_undecorated(s, desktop, label)
 
         self.check_other_program(s, desktop, label)
-        # The last one a moment after the cover took the focus: Qt tells the program that the
-        # focus left only once it has stayed away for 400 ms.
-        for cover, away in (("focus", 0.6), ("nofocus", 0.6), ("focus", 0.1)):
-            self.check_cover(s, desktop, label, cover, away)
+        # One a moment after the cover took the focus: Qt tells the program that the focus
+        # left only once it has stayed away for 400 ms. The last by the window manager's own
+        # activation of the strip, as a pager, a taskbar or Alt+Tab asks for it.
+        for cover, away, by in (("focus", 0.6, "click"), ("nofocus", 0.6, "click"),
+                                ("focus", 0.1, "click"), ("focus", 0.6, "activation")):
+            self.check_cover(s, desktop, label, cover, away, by)
 
         if desktop in NO_POINTER_ON_FRAMES:
             print(f"{label}: no drag, the pointer cannot reach the title bar")
@@ -435,7 +437,7 @@ class Docking(harness.E2ETest):
         return bool(found) and int(found[0], 16) in [int(w, 16) for w in
                                                       (s.menu, s.panel, s.screen)]
 
-    def check_cover(self, s, desktop, label, kind, away):
+    def check_cover(self, s, desktop, label, kind, away, by):
         """Another program's window comes over the panel and the screen: one that took the
         focus, or one mapped with a user time of 0 that never took it while the set stayed
         active. A click on the strip's title then brings the set up whole, and no window manager
@@ -475,7 +477,10 @@ class Docking(harness.E2ETest):
             if kind == "nofocus" and not self.active_in_set(s):
                 print(f"{label}: the window manager gave the focus to a cover of user time 0")
             time.sleep(away)
-            click_title()
+            if by == "activation":
+                s.activate(s.menu)
+            else:
+                click_title()
             clicked = time.time()
             try:
                 s.wait_for(lambda: self.shown_over(s, desktop, other) == (True, True)
@@ -486,8 +491,10 @@ class Docking(harness.E2ETest):
                     f"{e}; stacking {[hex(w) for w in self.stacking(s)]}, the cover {other}, the "
                     f"main window {s.menu}, panel {s.panel}, screen {s.screen}, shown over the "
                     f"cover: {self.shown_over(s, desktop, other)}") from None
+            what = "an activation of the strip" if by == "activation" else \
+                "a click on the strip's title"
             print(f"{label}: whole over a {kind} cover {(time.time() - clicked) * 1000:.0f} ms "
-                  f"after a click on the strip's title {away * 1000:.0f} ms after the cover")
+                  f"after {what} {away * 1000:.0f} ms after the cover")
             time.sleep(0.5)
             self.assertEqual(self.wanting_attention(s), [], f"{label}: wanting attention")
         finally:

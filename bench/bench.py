@@ -62,6 +62,9 @@ def make_media(folder, soak):
     media["real"] = {name: clips.real_clip(folder, name) for name in clips.REAL}
     media["fidelity"].update(media["real"])
     media["clip_seconds"] = clips.duration(media["clip"])
+    # Each clip's length, over which its decode floor is spread.
+    media["seconds"] = {path: clips.duration(path)
+                        for path in [*media["real"].values(), *(media[key] for key, _ in clips.TWO_CORE_CLIPS)]}
     return media
 
 
@@ -103,13 +106,16 @@ def main():
                     progress(f"pair {n}/{args.pairs}: kadrix, then mpv --ao=null, {name}, {seconds:.0f} s")
                     pair[f"real {name}"] = {
                         "kadrix": runs.program_playback(s, clip, seconds, timing),
-                        "mpv": runs.mpv_playback(s, clip, seconds, timing, True)}
+                        "mpv": runs.mpv_playback(s, clip, seconds, timing, True),
+                        "floor": runs.floor(clip, media["seconds"][clip], timing, work)}
                 for key, what in clips.TWO_CORE_CLIPS:
                     progress(f"pair {n}/{args.pairs}: kadrix, then mpv --ao=null, {what} on cores {args.two_cores}")
                     pair[f"{key}_kadrix"] = runs.program_playback(s, media[key], PLAYBACK_SECONDS, timing,
                                                                   pin=args.two_cores)
                     pair[f"{key}_mpv"] = runs.mpv_playback(s, media[key], PLAYBACK_SECONDS, timing, True,
                                                            pin=args.two_cores)
+                    pair[f"{key}_floor"] = runs.floor(media[key], media["seconds"][media[key]], timing, work,
+                                                      pin=args.two_cores)
                 progress(f"pair {n}/{args.pairs}: kadrix, {per_run} item changes")
                 pair["gaps_kadrix"] = [g for g in runs.program_gaps(s, media["items"], per_run, timing) if g]
                 progress(f"pair {n}/{args.pairs}: mpv, {per_run} item changes")

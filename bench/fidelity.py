@@ -4,7 +4,8 @@ appends every new picture it renders to a file (KADRIX_BENCH_FRAMES), once with 
 as shipped and once with each candidate (KADRIX_BENCH_MPV_OPTIONS), and compares the two
 frame by frame at 309x229 with ffmpeg's ssim filter; then measures each candidate's CPU on the
 bench/run 720p clip, pair by pair against mpv. Prints a markdown table; bench/README.md keeps it.
-Usage: python3 bench/fidelity.py [--pairs N] [--only NAME...] [--extra NAME=OPTIONS]"""
+Usage: python3 bench/fidelity.py [--pairs N] [--only NAME...] [--extra NAME:OPTIONS] [--real]
+[--clips NAME...] [--against full]"""
 
 import argparse
 import os
@@ -181,7 +182,7 @@ def cpu(kadrix, media, candidates, pairs, seconds, every_clip=()):
         timing = os.path.join(s.tmp, "time.txt")
         for n in range(pairs):
             for name, options, _ in candidates:
-                for clip in media if name in every_clip else [MAIN_CLIP]:
+                for clip in media if name in every_clip else [c for c in [MAIN_CLIP] if c in media]:
                     env = {"KADRIX_BENCH_MPV_OPTIONS": " ".join(options)}
                     k = runs.program_playback(s, media[clip], seconds, timing, env)
                     m = runs.mpv_playback(s, media[clip], seconds, timing, True)
@@ -198,6 +199,12 @@ def main():
     parser.add_argument("--workers", type=int, default=4)
     parser.add_argument("--only", nargs="*", help="candidate names to run")
     parser.add_argument("--extra", action="append", default=[], help="NAME:opt=v,opt=v: one more candidate")
+    parser.add_argument("--against", choices=sorted(REFERENCES), default="same",
+                        help="the reference of the --extra candidates: the settings as shipped (same) or full "
+                             "decoding with the player's scaler (full)")
+    parser.add_argument("--real", action="store_true",
+                        help="also the camera-like clips of bench/run (H.264, HEVC 10-bit, 4K60 HEVC)")
+    parser.add_argument("--clips", nargs="*", help="only these clips")
     parser.add_argument("--no-cpu", action="store_true")
     parser.add_argument("--cpu-every-clip", nargs="*", default=[], help="candidates to measure on every clip")
     parser.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build-bench"))
@@ -205,14 +212,18 @@ def main():
     candidates = [c for c in CANDIDATES if not args.only or c[0] in args.only]
     for extra in args.extra:
         name, _, opts = extra.partition(":")
-        candidates.append((name, opts.split(","), "same"))
+        candidates.append((name, opts.split(","), args.against))
     from bench import build  # bench/run uses this file too
     kadrix, _ = build(os.path.abspath(args.build))
     work = tempfile.mkdtemp(prefix="kadrix-fidelity-")
     try:
         progress("making the clips")
-        media = {name: clips.fidelity_clip(work, name) for name in clips.FIDELITY}
-        media[MAIN_CLIP] = clips.encode(os.path.join(work, "clip720.mp4"), 20, "1280x720", 440)
+        wanted = lambda name: not args.clips or name in args.clips  # noqa: E731
+        media = {name: clips.fidelity_clip(work, name) for name in clips.FIDELITY if wanted(name)}
+        if wanted(MAIN_CLIP):
+            media[MAIN_CLIP] = clips.encode(os.path.join(work, "clip720.mp4"), 20, "1280x720", 440)
+        if args.real:
+            media.update({name: clips.real_clip(work, name) for name in clips.REAL if wanted(name)})
         results = fidelity(kadrix, media, candidates, work, args.workers)
         ratios = {} if args.no_cpu else cpu(kadrix, media, candidates, args.pairs, args.seconds, args.cpu_every_clip)
     finally:

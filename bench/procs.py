@@ -99,6 +99,10 @@ class Run:
         """User plus system CPU seconds of the whole process so far, all its threads."""
         return procfs.cpu_seconds(self.pid)
 
+    def gui_cpu(self):
+        """User plus system CPU seconds of the GUI thread (the process's first) so far."""
+        return procfs.cpu_seconds(f"{self.pid}/task/{self.pid}")
+
     def status(self, key):
         """A kB figure of /proc/<pid>/status (VmRSS, VmHWM)."""
         return procfs.status_kib(self.pid, key)

@@ -236,17 +236,27 @@ def two_cores(pairs, cores):
 
 
 def clip_ratios(pairs, cores):
-    """(clip, how it ran, [(kadrix run, mpv run) per pair]) for every clip whose CPU is set against
-    mpv --ao=null: the 720p clip, the clips that look like a camera's, and the two-core clips."""
-    rows = [("720p25 H.264 (testsrc2)", "unpinned", [(p["kadrix"], p["mpv_null"]) for p in pairs])]
+    """(clip, how it ran, [(kadrix run, mpv run, floor run or None) per pair]) for every clip whose CPU is set
+    against mpv --ao=null: the 720p clip, the clips that look like a camera's, and the two-core clips."""
+    rows = [("720p25 H.264 (testsrc2)", "unpinned", [(p["kadrix"], p["mpv_null"], p.get("floor")) for p in pairs])]
     for key in pairs[0] if pairs else ():
         if key.startswith("real "):
-            rows.append((key[5:], "unpinned", [(p[key]["kadrix"], p[key]["mpv"]) for p in pairs if key in p]))
+            rows.append((key[5:], "unpinned",
+                         [(p[key]["kadrix"], p[key]["mpv"], p[key].get("floor")) for p in pairs if key in p]))
     for key, what in clips.TWO_CORE_CLIPS:
-        runs = [(p[f"{key}_kadrix"], p[f"{key}_mpv"]) for p in pairs if f"{key}_kadrix" in p]
+        runs = [(p[f"{key}_kadrix"], p[f"{key}_mpv"], p.get(f"{key}_floor")) for p in pairs if f"{key}_kadrix" in p]
         if runs:
             rows.append((what, f"on CPUs {cores}", runs))
     return rows
+
+
+def over_floor(runs):
+    """Pair by pair: the program's CPU over the decode floor, mpv's, and the program's own CPU beyond decoding
+    (program − floor) over mpv's (mpv − floor); medians."""
+    have = [(k["cpu_per_s"], m["cpu_per_s"], f["cpu_per_s"]) for k, m, f in runs if f and f["cpu_per_s"]]
+    own = [(k - f) / (m - f) for k, m, f in have if m > f]
+    return (median([k / f for k, _, f in have]), median([m / f for _, m, f in have]), median(own),
+            median([f / k for k, _, f in have]), median([f / m for _, m, f in have]))
 
 
 def clip_by_clip(pairs, cores):
@@ -256,26 +266,43 @@ def clip_by_clip(pairs, cores):
            "Playback CPU against `mpv --ao=null` on every clip of the run, each ratio the median of its "
            "pairs' ratios (the pairs' own in brackets); dropped frames added up over all runs (the program's: "
            "mpv's counters, and in brackets frames replaced before they were painted). The decoder's threads "
-           "are the program's choice for the file (0: the engine's own count, one per CPU and one more).", "",
-           "| clip | run | CPU kadrix | CPU mpv | ratio (pairs) | dropped kadrix | dropped mpv "
-           "| new frames painted, kadrix | decoder threads | peak RSS kadrix / mpv, MiB | ≤ 0.85× mpv | no more dropped than mpv |",
-           "| --- " * 12 + "|"]
+           "are the program's choice for the file (0: the engine's own count, one per CPU and one more). "
+           "Against the floor: each player's CPU over `ffmpeg -i clip -f null -` (the same CPUs) per media "
+           "second; own ÷ mpv's is what the program adds to decoding (program − floor) over what mpv adds "
+           "(mpv − floor); decoding is the floor's share of each player's CPU; GUI is the share of the "
+           "program's CPU spent on its GUI thread (painting, the tick, the store, the windows).", "",
+           "| clip | run | CPU kadrix | CPU mpv | ratio (pairs) | kadrix ÷ floor | mpv ÷ floor | own ÷ mpv's "
+           "| decoding, kadrix / mpv | GUI thread | dropped kadrix | dropped mpv "
+           "| new frames painted, kadrix | decoder threads | peak RSS kadrix / mpv, MiB | goal | met "
+           "| own ≤ ½ mpv's | no more dropped than mpv |",
+           "| --- " * 19 + "|"]
     medians = []
     for what, how, runs in rows:
-        ratios = [k["cpu_per_s"] / m["cpu_per_s"] for k, m in runs if m["cpu_per_s"]]
+        ratios = [k["cpu_per_s"] / m["cpu_per_s"] for k, m, _ in runs if m["cpu_per_s"]]
         ratio = median(ratios)
         medians.append(ratio)
-        dk = sum(k["dropped"] for k, _ in runs)
-        dm = sum(m["dropped"] for _, m in runs)
-        replaced = sum(k.get("replaced", 0) for k, _ in runs)
-        threads = sorted({str(k.get("threads")) for k, _ in runs})
-        out.append(f"| {what} | {how} | {fmt(median([k['cpu_per_s'] for k, _ in runs]), 3)} "
-                   f"| {fmt(median([m['cpu_per_s'] for _, m in runs]), 3)} "
-                   f"| {fmt(ratio, 2)}× ({', '.join(f'{r:.2f}' for r in ratios)}) | {dk} ({replaced}) | {dm} "
-                   f"| {', '.join(str(k['painted']) for k, _ in runs)} | {', '.join(threads)} "
-                   f"| {fmt(median([k['maxrss_mib'] for k, _ in runs]), 1)} / "
-                   f"{fmt(median([m['maxrss_mib'] for _, m in runs]), 1)} "
-                   f"| {verdict(ratio is not None and ratio <= 0.85)} | {verdict(dk <= dm)} |")
+        k_floor, m_floor, own, k_dec, m_dec = over_floor(runs)
+        gui = median([k["gui_per_s"] / k["cpu_per_s"] for k, _, _ in runs if k.get("gui_per_s") is not None
+                      and k["cpu_per_s"]])
+        dk = sum(k["dropped"] for k, _, _ in runs)
+        dm = sum(m["dropped"] for _, m, _ in runs)
+        replaced = sum(k.get("replaced", 0) for k, _, _ in runs)
+        threads = sorted({str(k.get("threads")) for k, _, _ in runs})
+        # Where decoding is most of both players' cost, nothing but cheaper decoding can reach 0.85×.
+        heavy = k_dec is not None and m_dec is not None and k_dec >= 0.85 and m_dec >= 0.85
+        goal = "≤ 1.0× floor" if heavy else "≤ 0.85× mpv"
+        met = (k_floor is not None and k_floor <= 1.0) if heavy else (ratio is not None and ratio <= 0.85)
+        pct = lambda v: "–" if v is None else f"{100 * v:.0f} %"  # noqa: E731
+        out.append(f"| {what} | {how} | {fmt(median([k['cpu_per_s'] for k, _, _ in runs]), 3)} "
+                   f"| {fmt(median([m['cpu_per_s'] for _, m, _ in runs]), 3)} "
+                   f"| {fmt(ratio, 2)}× ({', '.join(f'{r:.2f}' for r in ratios)}) "
+                   f"| {fmt(k_floor, 2)}× | {fmt(m_floor, 2)}× | {fmt(own, 2)} | {pct(k_dec)} / {pct(m_dec)} "
+                   f"| {pct(gui)} | {dk} ({replaced}) | {dm} "
+                   f"| {', '.join(str(k['painted']) for k, _, _ in runs)} | {', '.join(threads)} "
+                   f"| {fmt(median([k['maxrss_mib'] for k, _, _ in runs]), 1)} / "
+                   f"{fmt(median([m['maxrss_mib'] for _, m, _ in runs]), 1)} "
+                   f"| {goal} | {verdict(met)} | {verdict(own is not None and own <= 0.5)} "
+                   f"| {verdict(dk <= dm)} |")
     out += ["", f"Median over the {len(medians)} clips of their ratios: {fmt(median(medians), 2)}×; "
             f"the highest {fmt(max((r for r in medians if r is not None), default=None), 2)}×.", ""]
     return out

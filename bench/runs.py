@@ -68,9 +68,9 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
     try:
         _, window_line, _ = run.wait_line(r" kadrix\.startup main window shown$", 30)
         _, first_line, _ = run.wait_line(PAINTED, 30)
-        c0, w0 = run.cpu(), time.monotonic()
+        c0, g0, w0 = run.cpu(), run.gui_cpu(), time.monotonic()
         time.sleep(max(0.0, w0 + seconds - time.monotonic()))
-        c1, w1 = run.cpu(), time.monotonic()
+        c1, g1, w1 = run.cpu(), run.gui_cpu(), time.monotonic()
         ended = quit_program(s, run)
     finally:
         usage = run.finish()
@@ -93,6 +93,7 @@ def program_playback(s, clip, seconds, time_file, extra_env=None, pin=None):
     mpv_dropped = sum(increments(v, first, end) for v in drops.values())
     return {
         "cpu_per_s": (c1 - c0) / (w1 - w0),
+        "gui_per_s": (g1 - g0) / (w1 - w0),
         "window_ms": (stamp(window_line) - run.t_exec) * 1000,
         "first_ms": (first - run.t_exec - WARM_UP) * 1000,
         "dropped": mpv_dropped + replaced,
@@ -134,9 +135,9 @@ def mpv_playback(s, clip, seconds, time_file, ao_null, pin=None):
     }
 
 
-def floor(clip, media_seconds, time_file, cwd):
-    run = Run(["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-i", clip, "-f", "null", "-"],
-              None, cwd, time_file)
+def floor(clip, media_seconds, time_file, cwd, pin=None):
+    run = Run(pinned(pin, ["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-i", clip, "-f", "null",
+                           "-"]), None, cwd, time_file)
     run.wait(120)
     usage = run.finish()
     return {"cpu_per_s": (usage["user"] + usage["sys"]) / media_seconds,

@@ -1,15 +1,22 @@
-// The docking tick and the start-up's fit of the set on the screen.
+// The docking tick, the satellites' way into sight and their stacking, and the fit of the set on a
+// monitor.
 #include "app/dock.h"
 
+#include "app/screens.h"
 #include "app/startup.h"
 #include "app/twips.h"
+#include "app/veil.h"
 #include "app/xwindow.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRect>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcDock, "kadrix.dock", QtInfoMsg)
 
@@ -24,8 +31,10 @@ void showRestored(QWidget &w, const QWidget &menu)
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     const bool mapping = !w.isVisible();
-    if (mapping)
+    if (mapping) {
         xwindow::keepOffTaskbar(&w);
+        veil::cover(&w);
+    }
     w.show();
     if (mapping)
         xwindow::keepAbove(&w, &menu);
@@ -52,6 +61,93 @@ void placeAt(QWidget &w, QPoint devicePixel)
         (void)w.winId();
     }
     xwindow::moveTo(&w, devicePixel);
+}
+
+// After a minimise the satellites stay unmapped until the strip is back and has stood still
+// for a moment: window managers animate the restore by moving the strip's frame in steps
+// (openbox for about 160 ms), and satellites docked under each step would be seen away from
+// where the set comes to rest.
+struct Restoring
+{
+    bool pending = false;
+    QRect strip;
+    QElapsedTimer still;
+};
+
+Restoring &restoring()
+{
+    static Restoring r;
+    return r;
+}
+
+constexpr int stripStillFor = 60; // ms, as the start-up takes a placed strip
+
+bool stripSettled(const QRect &strip)
+{
+    Restoring &r = restoring();
+    if (!r.pending)
+        return true;
+    if (strip != r.strip || !r.still.isValid()) {
+        r.strip = strip;
+        r.still.start();
+        return false;
+    }
+    if (r.still.elapsed() < stripStillFor)
+        return false;
+    r.pending = false;
+    return true;
+}
+
+// A veiled satellite is unveiled once the X server maps it and it has stood docked for a
+// moment: some window managers move a window once more just after they map it (fvwm3). One that
+// the window manager never lets stand docked is unveiled after a bound all the same.
+constexpr int dockedFor = 40; // ms
+constexpr int veilBound = 1500; // ms
+
+void unveilDocked(QWidget &w, bool docked)
+{
+    if (!veil::covered(&w) || !w.isVisible())
+        return;
+    const char *const since = "kadrixDockedSince";
+    const qint64 now = veil::coveredFor(&w);
+    if (!docked || !veil::mapped(&w)) {
+        w.setProperty(since, QVariant());
+    } else if (!w.property(since).isValid()) {
+        w.setProperty(since, now);
+    } else if (now - w.property(since).toLongLong() >= dockedFor) {
+        veil::uncover(&w);
+        w.setProperty(since, QVariant());
+        return;
+    }
+    if (now < veilBound)
+        return;
+    veil::uncover(&w);
+    w.setProperty(since, QVariant());
+}
+
+// A window manager that puts the satellites back where it wants them whenever the set places
+// them (sway centres X windows on each move they ask for) leaves the set apart for good: after
+// a while of placing them under a strip that stands still, the user is told, once.
+constexpr int refusedFor = 2000; // ms
+
+void noticeRefusedPlacing(bool placed, const QRect &strip)
+{
+    static QElapsedTimer refused;
+    static QRect stood;
+    static bool told = false;
+    if (!placed || strip != stood) {
+        stood = strip;
+        refused.invalidate();
+        return;
+    }
+    if (!refused.isValid())
+        refused.start();
+    if (told || refused.elapsed() < refusedFor)
+        return;
+    told = true;
+    std::fputs("kadrix: the window manager moves the panel and the screen away from where the "
+               "set places them; they cannot be docked under the main window here.\n",
+               stderr);
 }
 
 } // namespace
@@ -90,20 +186,30 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     const auto inPixels = [ratio](float value) { return twips::toDevicePixels(value, ratio); };
     const QRect panel = xwindow::frame(&control);
     const QRect shown = xwindow::frame(&screen);
+    const QRect menuFrame = xwindow::frame(&menu);
     const docking::Moves moves =
-        docking::plan(read(menu, xwindow::frame(&menu), control, panel, screen, shown, ratio));
+        docking::plan(read(menu, menuFrame, control, panel, screen, shown, ratio));
+    // Hidden before they follow a strip that is being minimised: a satellite moved while it is
+    // still mapped is seen, for a moment, wherever the window manager's animation had the strip.
+    if (moves.hideBoth) {
+        hideBoth(control, screen);
+        restoring().pending = true;
+    }
     if (moves.controlLeft || moves.controlTop)
         placeAt(control, {moves.controlLeft ? inPixels(*moves.controlLeft) : panel.x(),
                           moves.controlTop ? inPixels(*moves.controlTop) : panel.y()});
     if (moves.showLeft || moves.showTop)
         placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
-    if (moves.hideBoth)
-        hideBoth(control, screen);
-    if (moves.showControl)
+    const bool settled = moves.hideBoth || stripSettled(menuFrame);
+    if (moves.showControl && settled)
         showRestored(control, menu);
-    if (moves.showShow)
+    if (moves.showShow && settled)
         showRestored(screen, menu);
+    noticeRefusedPlacing(moves.controlLeft || moves.controlTop || moves.showLeft || moves.showTop,
+                         menuFrame);
+    unveilDocked(control, !moves.controlLeft && !moves.controlTop);
+    unveilDocked(screen, !moves.showLeft && !moves.showTop);
     keepTogether(menu, control, screen);
 }
 
@@ -131,27 +237,35 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
     xwindow::restackAbove(&screen, &control);
 }
 
-// Qt's own frames, in its pixels: the window manager has placed the main window by then.
+bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)
+{
+    return (restoring().pending && !menu.isMinimized()) || veil::covered(&control)
+           || veil::covered(&screen);
+}
+
+// The frames as the X server has them, on the plane all monitors share: Qt's idea of a frame's
+// margins can be short of a window manager's (KWin's title bar), and a set fitted by it would
+// still reach past the monitor's edge. The main window is moved by as much as the set must move.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen)
 {
-    const QScreen *onScreen = menu.screen();
-    if (!onScreen)
-        return false;
-    const QRect available = onScreen->availableGeometry();
-    const docking::Area area{twips::fromPixels(available.x()), twips::fromPixels(available.y()),
-                             twips::fromPixels(available.width()),
-                             twips::fromPixels(available.height())};
-    const docking::Geometry g = read(menu, menu.frameGeometry(), control, control.frameGeometry(),
-                                     screen, screen.frameGeometry(), 1.0);
+    std::vector<docking::Area> monitors;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect available = s->availableGeometry();
+        monitors.push_back({twips::fromPixels(available.x()), twips::fromPixels(available.y()),
+                            twips::fromPixels(available.width()),
+                            twips::fromPixels(available.height())});
+    }
+    const double ratio = menu.devicePixelRatioF();
+    const docking::Geometry g = read(menu, xwindow::frame(&menu), control, xwindow::frame(&control),
+                                     screen, xwindow::frame(&screen), ratio);
     const docking::Area set = docking::setArea(g, twips::width(&menu), twips::height(&control),
                                                twips::width(&screen), twips::height(&screen));
-    const auto place = docking::fitOnScreen(set, area);
+    const auto place = screens::wholeOnOne(set, monitors);
     if (!place)
         return false;
-    qCDebug(lcStartup) << "set moved onto the screen by"
-                       << (place->left - set.left) / twips::perPixel
-                       << (place->top - set.top) / twips::perPixel << "pixels";
-    menu.move(twips::toPixels(place->left), twips::toPixels(place->top));
+    const QPoint by(twips::toPixels(place->left - set.left), twips::toPixels(place->top - set.top));
+    qCDebug(lcStartup) << "set moved onto the screen by" << by.x() << by.y() << "pixels";
+    menu.move(menu.pos() + by);
     return true;
 }
 

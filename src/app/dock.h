@@ -1,6 +1,7 @@
 // The docking of the set: what a tick of the main window's docking timer reads from the X
-// server and does with the panel and the screen, and the one fit of the set on the screen at
-// start. The sums themselves are docking::plan and docking::fitOnScreen.
+// server and does with the panel and the screen, and the fit of the set whole on a monitor at
+// start and when the monitors change. The sums themselves are docking::plan,
+// screens::wholeOnOne and docking::fitOnScreen.
 #pragma once
 
 #include "app/docking.h"
@@ -24,8 +25,12 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen);
 // window has come between them.
 void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen);
 
-// Moves the main window so that the whole docked set lies on the main window's screen; true
-// when it moved it.
+// Whether a satellite is still on its way into sight (veiled until it stands docked, or held
+// unmapped until a restored main window stands still): ticks then come quicker than the timer's.
+bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen);
+
+// Moves the main window so that the whole docked set lies on one monitor, the nearest, when it
+// lies whole on none; true when it moved it.
 bool fitOnScreen(QWidget &menu, const QWidget &control, const QWidget &screen);
 
 } // namespace dock

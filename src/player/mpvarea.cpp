@@ -205,7 +205,9 @@ void MpvArea::renderOnce(bool asked)
             this,
             [this] {
                 m_paintQueued = false;
-                update();
+                // The frame is painted and handed to the X server in this same pass: update()
+                // would post a paint request and wake the loop once more for it.
+                repaint();
             },
             Qt::QueuedConnection);
     }

@@ -253,6 +253,7 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
         unload();
         return false;
     }
+    m_reads.forget();
     std::int64_t entryId = entryIdOf(result);
     mpv_free_node_contents(&result);
     // replace leaves it the only entry, should this libmpv not name it in its answer.
@@ -398,6 +399,8 @@ QWidget *MpvPlayer::area()
 void MpvPlayer::handleEvents()
 {
     m_wakeupQueued = false;
+    // Whatever mpv says next may have changed what was read.
+    m_reads.forget();
     while (m_mpv) {
         const mpv_event *event = mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
@@ -591,6 +594,7 @@ void MpvPlayer::unload()
         // stop also clears mpv's playlist, so nothing of the old file stays behind.
         const char *args[] = {MpvCommand::Stop, nullptr};
         mpv_command(m_mpv, args);
+        m_reads.forget();
     }
     m_item = Item{};
     if (m_area)
@@ -610,6 +614,7 @@ bool MpvPlayer::seekTo(double seconds)
 {
     if (!m_mpv || !readFlag(MpvProperty::Seekable))
         return false;
+    m_reads.forget();
     if (mpv_set_property(m_mpv, MpvProperty::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return false;
     m_item.seekTarget = seconds;
@@ -619,20 +624,16 @@ bool MpvPlayer::seekTo(double seconds)
 
 std::optional<double> MpvPlayer::readDouble(const char *name) const
 {
-    double value = 0.0;
-    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
-        return std::nullopt;
-    return value;
+    return m_reads.number(m_mpv, name);
 }
 
 bool MpvPlayer::readFlag(const char *name) const
 {
-    int value = 0;
-    return m_mpv && mpv_get_property(m_mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+    return m_reads.flag(m_mpv, name);
 }
 
-// Read from mpv at each call rather than from the observed property, whose change
-// notices can lag behind a seek or merge a quick false-and-true into nothing.
+// Read from mpv (once a wake, enginereads.h) rather than from the observed property, whose
+// change notices can lag behind a seek or merge a quick false-and-true into nothing.
 bool MpvPlayer::atEnd() const
 {
     return readFlag(MpvProperty::EofReached);

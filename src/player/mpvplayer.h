@@ -3,6 +3,7 @@
 // answers the set's callers rely on.
 #pragma once
 
+#include "player/enginereads.h"
 #include "player/filecheck.h"
 #include "player/playablefile.h"
 #include "player/player.h"
@@ -126,6 +127,9 @@ private:
     std::map<std::int64_t, PlayableFile> m_openFiles;
     // The entry each of mpv's playlist entries stands for, until mpv has ended it.
     std::map<std::int64_t, QString> m_entryPaths;
+
+    // The engine's state as read while the GUI thread is awake (enginereads.h).
+    mutable EngineReads m_reads;
 
     // mpv's wakeup callback runs on its threads; this keeps it to one queued call.
     std::atomic<bool> m_wakeupQueued = false;

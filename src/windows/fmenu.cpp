@@ -9,6 +9,7 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "app/twips.h"
+#include "app/veil.h"
 #include "app/xwindow.h"
 #include "windows/fcontrol.h"
 #include "controller/set.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -60,7 +62,12 @@ fMenu::fMenu(Set &set, QWidget *parent)
     tmrCheckPos->setInterval(100);
     connect(tmrCheckPos, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
     tmrCheckPos->start();
+    m_settleCheck = new QTimer(this);
+    m_settleCheck->setSingleShot(true);
+    m_settleCheck->setInterval(25);
+    connect(m_settleCheck, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &fMenu::raiseSetWith);
+    watchScreens();
 }
 
 // The satellites are loaded and sized before anything of the set is mapped, and placed only
@@ -78,6 +85,8 @@ void fMenu::Load()
     control.setAttribute(Qt::WA_ShowWithoutActivating);
     screen.setAttribute(Qt::WA_ShowWithoutActivating);
     setWidth(static_cast<float>(twips::width(&control) + twips::width(&screen)));
+    control.installEventFilter(this);
+    screen.installEventFilter(this);
     show();
     startup::waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000);
     startup::waitUntilPlaced(*this);
@@ -88,8 +97,12 @@ void fMenu::Load()
         startup::waitUntil(
             [this, framed] { return xwindow::frame(this).topLeft() != framed.topLeft(); }, 300);
     m_startedUp = true;
-    // The docking tick's own sums place both satellites and then show them.
+    // The docking tick's own sums place both satellites and then show them; the splash stays
+    // until they are seen, docked.
     tmrCheckPos_Timer();
+    startup::waitUntil([this] {
+        return !dock::settling(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+    }, 1000);
     qCDebug(lcStartup) << "start-up done";
     registry::unload<fSplash>();
 }
@@ -264,8 +277,9 @@ void fMenu::closeEvent(QCloseEvent *event)
 
 // The window manager places the main window alone, and a set hanging under it may reach past
 // the screen's edges. Once the window manager has placed it (the window is then exposed), the
-// main window is moved so that the whole set lies on its screen; that is done once, so a set
-// the user moves partly off the screen later stays where they put it.
+// main window is moved so that the whole set lies on a monitor; that is done once, and again
+// only when the monitors change, so a set the user moves partly off the screen later stays
+// where they put it.
 bool fMenu::fitSetOnScreen()
 {
     if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
@@ -281,9 +295,49 @@ void fMenu::tmrCheckPos_Timer()
     fitToFrame();
     if (!m_startedUp)
         return;
-    if (m_fitPending)
+    constexpr int keptWholeFor = 3000; // ms after the screens changed
+    if (m_fitPending || (m_screensChanged.isValid() && m_screensChanged.elapsed() < keptWholeFor))
         fitSetOnScreen();
-    dock::tick(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+    fControl &control = registry::get<fControl>(m_set);
+    fShow &screen = registry::get<fShow>(m_set);
+    dock::tick(*this, control, screen);
+    if (dock::settling(*this, control, screen))
+        m_settleCheck->start(25);
+}
+
+// A window manager that places a satellite where it sees fit maps its frame there: the
+// satellite is veiled, but a frame with decorations is seen until the satellite is put back,
+// which is done at once instead of at the next tick.
+bool fMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move && veil::covered(static_cast<QWidget *>(watched)))
+        m_settleCheck->start(0);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void fMenu::watchScreens()
+{
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *added) {
+        watchScreen(added);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &fMenu::screensChanged);
+    for (QScreen *s : QGuiApplication::screens())
+        watchScreen(s);
+}
+
+void fMenu::watchScreen(QScreen *s)
+{
+    connect(s, &QScreen::geometryChanged, this, &fMenu::screensChanged);
+    connect(s, &QScreen::availableGeometryChanged, this, &fMenu::screensChanged);
+}
+
+void fMenu::screensChanged()
+{
+    qCDebug(lcStartup) << "screens changed:" << QGuiApplication::screens().size() << "monitors";
+    m_screensChanged.start();
+    // A set minimised meanwhile is fitted once it is back.
+    m_fitPending = true;
 }
 
 bool fMenu::inSet(const QWindow *window) const

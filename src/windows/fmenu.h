@@ -2,9 +2,11 @@
 // button. Its Load runs the program's start-up; its close ends the program.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class QAction;
+class QScreen;
 class Set;
 class QTimer;
 class QWindow;
@@ -44,6 +46,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -55,9 +58,15 @@ private:
     // True when it moved the main window.
     bool fitSetOnScreen();
     void openSettings(const QStringList &lines);
+    // Monitors coming, going or changing size: for a while after, the set is kept whole on the
+    // nearest monitor, as the window manager may move its windows on its own first.
+    void watchScreens();
+    void watchScreen(QScreen *screen);
+    void screensChanged();
 
     Set &m_set;
-    // Set by the start-up, cleared once the set has been fitted onto the screen.
+    // Set by the start-up and by a change of the monitors, cleared once the set has been fitted
+    // onto a monitor.
     bool m_fitPending = false;
     float m_height = 0;
     float m_width = 0;
@@ -68,4 +77,7 @@ private:
     // Whether the active window is one of the set's. Qt tells that the focus left the program
     // only once it has stayed away for a moment (400 ms on X).
     bool m_setActive = false;
+    // Ticks that come quicker while a satellite is on its way into sight.
+    QTimer *m_settleCheck = nullptr;
+    QElapsedTimer m_screensChanged; // valid once the screens have changed
 };

@@ -1,0 +1,241 @@
+"""The panel and the screen are never seen away from the set: a small X client that follows
+every window on the display records, from before the program starts, each place at which a
+satellite could be seen (mapped, with a shape that is not empty). Every one of them must be the
+place where it then stays, docked under the main window: at start-up under window managers that
+place a new window where they see fit whatever it asks for (awesome's rules, fvwm3 in steps, i3
+inside its decoration), and at a restore that openbox animates."""
+
+import atexit
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+
+
+def i3_config():
+    """i3's default configuration, without the first-start wizard, whose window would lie over
+    the set."""
+    folder = tempfile.mkdtemp(prefix="kadrix-i3-")
+    atexit.register(shutil.rmtree, folder, True)
+    path = os.path.join(folder, "config")
+    with open("/etc/i3/config") as f, open(path, "w") as out:
+        out.writelines(line for line in f if "i3-config-wizard" not in line)
+    return path
+
+
+# Each with its default configuration, where the harness does not know them yet.
+if "i3" not in harness.DESKTOPS:
+    harness.DESKTOPS["i3"] = (["i3", "-c", i3_config()] if os.path.exists("/etc/i3/config")
+                              else ["i3"])
+harness.DESKTOPS.setdefault("awesome", ["dbus-run-session", "--", "awesome"])
+harness.DESKTOPS.setdefault("fvwm3", ["fvwm3"])
+
+SATELLITES = ("控制器", "螢幕")
+
+
+def missing(desktop):
+    command = harness.DESKTOPS[desktop]
+    program = command[2] if command[0] == "dbus-run-session" else command[0]
+    return None if shutil.which(program) else f"{program} is not installed"
+
+
+class Record:
+    """Every place the set's windows could be seen at, as maprecord prints it."""
+
+    def __init__(self, session):
+        self.proc = subprocess.Popen([*session.as_user, os.environ["KADRIX_MAPRECORD"],
+                                      "Velmora", *SATELLITES],
+                                     env=session.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise AssertionError("the map record did not start")
+        self.lines = None
+
+    def stop(self):
+        self.proc.stdin.close()
+        out = self.proc.stdout.read()
+        self.proc.stdout.close()
+        self.proc.wait(5)
+        self.lines = []
+        for line in out.splitlines():
+            ms, name, viewable, *box = line.split()
+            self.lines.append((int(ms), name, viewable == "1", tuple(int(v) for v in box)))
+        return self
+
+    def seen(self, name, since=0):
+        return [(ms, box) for ms, n, viewable, box in self.lines
+                if n == name and viewable and ms >= since]
+
+    def names(self, name):
+        return [line for line in self.lines if line[1] == name]
+
+    def last(self, name):
+        return [box for _, n, _, box in self.lines if n == name][-1]
+
+    def text(self):
+        return "\n".join(f"{ms:6d} ms {n} {'seen' if v else 'hidden'} at {b}"
+                         for ms, n, v, b in self.lines)
+
+
+def frame(s, wid):
+    """The outer frame; i3 tells no frame extents, and its frame is the window's parent."""
+    if s.desktop == "i3" and s.frame_extents(wid) == (0, 0, 0, 0):
+        tree = s.x("xwininfo", "-tree", "-id", wid).stdout
+        parent = tree.split("Parent window id:")[1].split()[0]
+        return s.geometry(parent)
+    return s.frame_geometry(wid)
+
+
+def docked(s):
+    mx, my, _, mh = frame(s, s.menu)
+    px, py, pw, _ = frame(s, s.panel)
+    sx, sy, _, _ = frame(s, s.screen)
+    return (px, py) == (mx, my + mh) and (sx, sy) == (mx + pw, my + mh)
+
+
+def i3_floating(s):
+    """The ids of the X windows i3 floats."""
+    def walk(node, floating):
+        if node.get("window"):
+            yield node["window"], floating
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            yield from walk(child, floating or child.get("type") == "floating_con")
+    tree = json.loads(s.x("i3-msg", "-t", "get_tree").stdout)
+    return {window for window, floating in walk(tree, False) if floating}
+
+
+class SwaySession(harness.Session):
+    """A headless sway with its Xwayland, run by a user other than root (sway's Xwayland lets
+    only its own user in, so the X tools run as that user too)."""
+
+    def _start_display(self):
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
+                                 "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(XDG_CONFIG_HOME=self.config, LANG="C.UTF-8", XDG_RUNTIME_DIR=self.tmp,
+                        HOME=self.tmp, XDG_DATA_HOME=self.data)
+        names = os.path.join(self.tmp, "session-env")
+        config = os.path.join(self.tmp, "sway.config")
+        with open(config, "w") as f:
+            f.write("xwayland enable\n"
+                    f"exec sh -c 'printf \"%s\\n%s\\n\" \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
+                    f">{names}.part && mv {names}.part {names}'\n")
+        os.chown(config, self.user, self.user)
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                   WLR_RENDERER="pixman")
+        self.wm = subprocess.Popen(self.as_user + ["sway", "-c", config], env=env,
+                                   start_new_session=True, stdout=self._wm_log(),
+                                   stderr=subprocess.STDOUT)
+        self.wait_for(lambda: os.path.exists(names) or self.wm.poll() is not None, 30,
+                      "sway's Xwayland")
+        if not os.path.exists(names):
+            raise AssertionError("sway ended at start:\n" + self.desktop_output())
+        with open(names) as f:
+            display, wayland = f.read().split("\n")[:2]
+        self.display = display
+        self.env.update(DISPLAY=display, WAYLAND_DISPLAY=wayland)
+
+    def x(self, *args, check=True, timeout=30):
+        return harness.run(*self.as_user, *args, env=self.env, check=check, timeout=timeout)
+
+
+class Mapping(harness.E2ETest):
+    def docked_frames(self, s):
+        return docked(s)
+
+    def check_seen_only_docked(self, record, desktop="openbox"):
+        """Each satellite was seen, and only where it ended, docked; so was the window manager's
+        frame around it."""
+        for name in SATELLITES:
+            for part in (name, name + "/frame"):
+                if not record.names(part):
+                    continue  # not framed
+                final = record.last(part)
+                seen = record.seen(part)
+                self.assertTrue(seen, f"{part} was never seen:\n{record.text()}")
+                # Where it stood: a frame shaped around a veiled window shows its title bar alone.
+                away = [(ms, box) for ms, box in seen if box[:2] != final[:2]]
+                if part != name and final != record.last(name) and away:
+                    # A frame with decorations the set did not ask for (awesome's, fvwm3's): the
+                    # window manager maps it where it chooses (awesome by its rules, whatever
+                    # place the window asks for) before the set can move the veiled window in it.
+                    print(f"\n{part}, decorated by {desktop}, seen away: {away}", file=sys.stderr)
+                    continue
+                self.assertEqual(away, [], f"{part} seen away from {final}:\n{record.text()}")
+        print(f"\n{desktop}:\n{record.text()}", file=sys.stderr)
+
+    def test_satellites_first_seen_docked(self):
+        for desktop in ("openbox", "i3", "awesome", "fvwm3"):
+            with self.subTest(desktop=desktop):
+                why = missing(desktop)
+                if why:
+                    self.skipTest(why)
+                s = self.session(desktop=desktop)
+                record = Record(s)
+                s.start()
+                s.wait_for(lambda: self.docked_frames(s), 5, f"the set docked under {desktop}")
+                time.sleep(1)
+                self.check_seen_only_docked(record.stop(), desktop)
+                # A window manager that lets the satellites be placed is not taken for one that
+                # does not.
+                self.assertNotIn("cannot be docked", s.output())
+                if desktop == "i3":
+                    # The set floats as one, fixed sizes and all, instead of being tiled.
+                    floating = i3_floating(s)
+                    for wid in (s.menu, s.panel, s.screen):
+                        self.assertIn(int(wid, 16), floating)
+                s.close()
+
+    def test_restored_set_seen_only_docked(self):
+        """openbox animates the restore of the strip from its taskbar place in steps."""
+        s = self.session(desktop="openbox")
+        s.start()
+        s.wait_for(lambda: self.docked_frames(s), 5, "the set docked")
+        record = Record(s)
+        for _ in range(2):
+            s.x("xdotool", "windowminimize", s.menu)
+            s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
+                       "the satellites hidden")
+            s.activate(s.menu)
+            s.wait_for(lambda: s.is_viewable(s.panel) and s.is_viewable(s.screen), 3,
+                       "the satellites back")
+            time.sleep(0.5)
+        self.assertTrue(self.docked_frames(s))
+        record.stop()
+        # The strip was seen moving in steps; the satellites only where they stay.
+        self.assertGreater(len({box for _, n, v, box in record.lines if n == "Velmora" and v}), 2,
+                           "openbox animated the restore")
+        self.check_seen_only_docked(record)
+
+    def test_sway_says_the_set_cannot_be_docked(self):
+        """sway centres an X window on every move it asks for: the satellites cannot be placed,
+        and the program says so on stderr instead of leaving the user to wonder; they are shown
+        all the same."""
+        if not shutil.which("sway"):
+            self.skipTest("sway is not installed")
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root with setpriv, to run sway as another user")
+        s = SwaySession(self.binary, user=65534)  # nobody: sway's Xwayland is not root's
+        self.addCleanup(s.close)
+        record = Record(s)
+        s.start()
+        s.wait_for(lambda: "cannot be docked" in s.output(), 10, "the program saying so")
+        self.assertIn("window manager moves the panel and the screen away", s.output())
+        time.sleep(1)
+        self.assertEqual(s.output().count("cannot be docked"), 1, s.output())
+        record.stop()
+        for name in SATELLITES:
+            self.assertTrue(record.names(name) and record.names(name)[-1][2],
+                            f"{name} is not to be seen:\n{record.text()}")
+        print(f"\nsway:\n{record.text()}\n{s.output()}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    harness.main()

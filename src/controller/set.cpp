@@ -27,6 +27,25 @@ Set::Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen)
     , m_screen(std::move(screen))
 {}
 
+Set::~Set()
+{
+    QObject::disconnect(m_heardFailures);
+}
+
+// The set hears of each file the player could not play, whichever player the screen holds.
+Player &Set::player()
+{
+    Player &player = m_screen().mp();
+    if (&player != m_heard) {
+        QObject::disconnect(m_heardFailures);
+        m_heard = &player;
+        m_heardFailures = QObject::connect(
+            &player, &Player::fileFailed, &player,
+            [this](const QString &path, const QString &reason) { m_failed.add(path, reason); });
+    }
+    return player;
+}
+
 void Set::loadList()
 {
     list.clear();
@@ -69,7 +88,7 @@ void Set::restore()
 void Set::park(std::optional<double> position)
 {
     SetScreen &screen = m_screen();
-    Player &player = screen.mp();
+    Player &player = this->player();
     player.setFile(list.text(index));
     player.stop();
     if (position)
@@ -118,7 +137,7 @@ void Set::follow(const QStringList &entries)
         return;
     // Switched on, the new entry plays from its start; off or warming up, it waits there.
     SetScreen &screen = m_screen();
-    Player &player = screen.mp();
+    Player &player = this->player();
     player.setFile(list.text(index));
     if (!m_switchedOn || screen.warmingUp()) {
         player.stop();
@@ -132,7 +151,7 @@ void Set::switchOff()
     screen.setWarmUp(false);
     screen.coverScreen();
     showSwitch(false);
-    screen.mp().stop();
+    player().stop();
 }
 
 void Set::switchOn()
@@ -146,7 +165,7 @@ void Set::switchOn()
 void Set::endWarmUp()
 {
     SetScreen &screen = m_screen();
-    screen.mp().play();
+    player().play();
     screen.uncoverScreen();
     screen.setWarmUp(false);
     refreshNoSignal();
@@ -166,7 +185,7 @@ void Set::setKnob(int position)
     const int was = m_knob;
     m_knob = position;
     m_panel().showKnob(position, was);
-    m_screen().mp().setVolume(position == 1   ? knob::highVolume
+    player().setVolume(position == 1   ? knob::highVolume
                               : position == 2 ? knob::middleVolume
                                               : knob::lowVolume);
 }
@@ -198,22 +217,38 @@ bool Set::keyPress(const QKeyEvent &event)
 
 // The set is on and nothing can play: the list is empty, or the watch has given the player
 // every entry in turn and none opened. A file that opens takes the words away at the next
-// tick; switching off covers them with the black screen.
+// tick; switching off covers them with the black screen. While the words are up, why is worked
+// out again whenever the list, the index or what the last attempts found changes.
 void Set::refreshNoSignal()
 {
     SetScreen &screen = m_screen();
-    const bool hasFile = screen.mp().hasFile();
-    if (hasFile)
+    Player &player = this->player();
+    const bool hasFile = player.hasFile();
+    const QString playing = hasFile ? list.text(index) : QString();
+    if (hasFile) {
         m_setWithoutFile = 0;
+        m_failed.remove(playing);
+    }
+    if (playing != m_shownItem) {
+        m_shownItem = playing;
+        screen.showItem(playing);
+    }
     const int count = list.count();
-    screen.showNoSignal(!screen.covered() && !hasFile && (count == 0 || m_setWithoutFile > count),
-                        list);
+    const bool shown =
+        !screen.covered() && !hasFile && (count == 0 || m_setWithoutFile > count);
+    if (!shown || count == 0) {
+        m_reason.reset();
+        screen.showNoSignal(shown, count == 0, QString());
+        return;
+    }
+    m_reason.update(list.entries(), index);
+    screen.showNoSignal(true, false, m_reason.text());
 }
 
 void Set::tick()
 {
     SetScreen &screen = m_screen();
-    Player &player = screen.mp();
+    Player &player = this->player();
     refreshNoSignal();
     crashmark::setItem(index);
     // What the settings dialog could not store at once (another program held the store) goes

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "controller/entrylist.h"
+#include "controller/nothingplays.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,8 +30,11 @@ public:
     virtual void setWarmUp(bool running) = 0;
     virtual bool warmingUp() const = 0;
     virtual void setLamp(bool lit) = 0;
-    // 無訊號 over the player area, or not; the list is for the words under it.
-    virtual void showNoSignal(bool shown, const EntryList &list) = 0;
+    // 無訊號 over the player area, or not, with the lines under it: the hint of an empty list or
+    // why nothing plays.
+    virtual void showNoSignal(bool shown, bool emptyList, const QString &reason) = 0;
+    // The file that plays, none while nothing does.
+    virtual void showItem(const QString &path) = 0;
 
 protected:
     ~SetScreen() = default;
@@ -53,6 +58,7 @@ public:
     // The panel and the screen are asked for anew each time: each is made on first use, and
     // may be made afresh later.
     Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen);
+    ~Set();
     Set(const Set &) = delete;
     Set &operator=(const Set &) = delete;
 
@@ -90,10 +96,13 @@ public:
 
     // The position watch's tick.
     void tick();
-    // 無訊號 as the set is now: on, and nothing can play.
+    // 無訊號 as the set is now: on, and nothing can play; and the file that plays.
     void refreshNoSignal();
+    // The files that would not play in this run, with the engine's short reasons.
+    const FailedFiles &failedFiles() const { return m_failed; }
 
 private:
+    Player &player();
     // The player given the entry at the index, stopped, at the position when there is one,
     // behind the black cover.
     void park(std::optional<double> position);
@@ -112,4 +121,9 @@ private:
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;
+    FailedFiles m_failed;
+    NoSignalReason m_reason{m_failed, [this] { refreshNoSignal(); }};
+    const Player *m_heard = nullptr;
+    QMetaObject::Connection m_heardFailures;
+    QString m_shownItem;
 };

@@ -207,6 +207,7 @@ bool MpvPlayer::setFile(const QString &path)
         qCDebug(lcPlayer) << "still stuck on" << path << "- passed over";
         unload();
         backOffRetry();
+        Q_EMIT fileFailed(path, QStringLiteral("an earlier read of it has not returned"));
         return false;
     }
     // A stop given before stays in force otherwise; a new file always starts playing.
@@ -243,6 +244,7 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
     if (!file.isOpen()) {
         qCDebug(lcPlayer) << "not a playable file:" << path;
         unload();
+        Q_EMIT fileFailed(path, QStringLiteral("not a readable regular file"));
         return false;
     }
     const QByteArray name = file.engineName();
@@ -251,6 +253,7 @@ bool MpvPlayer::load(PlayableFile file, const QString &path)
     if (mpv_command_ret(m_mpv, args, &result) < 0) {
         qCDebug(lcPlayer) << "mpv did not take the file:" << file.path();
         unload();
+        Q_EMIT fileFailed(path, QStringLiteral("the engine did not take it"));
         return false;
     }
     m_reads.forget();
@@ -443,9 +446,12 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                               << (end->reason == MPV_END_FILE_REASON_ERROR
                                       ? mpv_error_string(end->error)
                                       : "stopped");
+            const QString path = m_item.path;
             unload();
-            if (end->reason == MPV_END_FILE_REASON_ERROR)
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 backOffRetry();
+                Q_EMIT fileFailed(path, QString::fromUtf8(mpv_error_string(end->error)));
+            }
         }
         break;
     }
@@ -548,12 +554,15 @@ void MpvPlayer::giveUpLoading()
     if (m_item.checking) {
         // Its thread may be held in the kernel for good; it is left to itself.
         qCDebug(lcPlayer) << "not checked within" << loadBoundMs << "ms, passed over";
+        const QString path = m_item.path;
         m_check.cancel();
         unload();
         backOffRetry();
+        Q_EMIT fileFailed(path, QStringLiteral("not opened within %1 s").arg(loadBoundMs / 1000));
         return;
     }
     qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
+    Q_EMIT fileFailed(m_item.path, QStringLiteral("not loaded within %1 s").arg(loadBoundMs / 1000));
     passOverStuck();
 }
 
@@ -575,6 +584,7 @@ void MpvPlayer::watchProgress()
     if (!m_item.stillUntil.hasExpired())
         return;
     qCDebug(lcPlayer) << "no progress in" << stallBoundMs << "ms at" << at << "- passed over";
+    Q_EMIT fileFailed(m_item.path, QStringLiteral("stood still for %1 s").arg(stallBoundMs / 1000));
     passOverStuck();
 }
 

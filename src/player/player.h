@@ -35,4 +35,8 @@ public:
 
     // The widget that shows the picture; its owner places and sizes it.
     virtual QWidget *area() = 0;
+
+Q_SIGNALS:
+    // A file set could not be opened or played, with the engine's short reason.
+    void fileFailed(const QString &path, const QString &reason);
 };

@@ -141,7 +141,9 @@ void fAbout::makeLink()
     twips::place(lne, 75, 5175, 5925 - 75, twips::perPixel);
 
     lUrl = label(this, "lUrl", QStringLiteral("Quillmere ") + shownAddress(), 75, 5325, 3390, 240);
-    accessible::describe(lUrl, {QAccessible::Link, {}, [this] { lUrl_Click(); }});
+    accessible::Control link(QAccessible::Link);
+    link.press = [this] { lUrl_Click(); };
+    accessible::describe(lUrl, std::move(link));
     QFont ming(QStringLiteral("新細明體"));
     ming.setPointSizeF(9);
     ming.setUnderline(true);

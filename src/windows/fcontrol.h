@@ -6,7 +6,9 @@
 #include "controller/entrylist.h"
 #include "controller/set.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -45,6 +47,9 @@ public:
 
     // The set's keys (Set::keyPress) in words, the panel's tooltip.
     static QString keysHint();
+    // Tab from the screen: the switch (forward) or the knob (back) takes the keyboard focus and
+    // keeps it, the panel's window active.
+    void takeFocus(bool forward);
 
     // The visible images, the hidden holders of their pictures and the hot spots.
     QLabel *igSwitch = nullptr;
@@ -57,18 +62,38 @@ public:
     QWidget *igSVol2 = nullptr;
     QWidget *igSVol3 = nullptr;
 
+    // The panel's click areas, its keys and its focus mark take the user's input; the clicks
+    // hand the keyboard focus on to the screen.
+    void clicked();
+    // The wheel at a point of the panel, in pixels: over the knob it turns it a step a notch,
+    // away from the user louder. False elsewhere.
+    bool turnByWheel(const QPointF &at, int delta);
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void passFocusToScreen();
     void showSwitch(bool on, bool changed) override;
     void showKnob(int position, int was) override;
-    QWidget *hotSpot(const char *name, int left, int top, int width, int height,
-                     void (fControl::*onClick)(), const QString &label, const QString &keys,
-                     std::function<bool()> checked);
+    void placeFocusMark();
+    void announceChange(const QString &text);
+    void announcePending();
+    void describeControls();
+
+    // The switch or the knob holds the keyboard focus, reached by Tab: the panel keeps it.
+    bool m_keyboardFocus = false;
+    QWidget *m_focusMark = nullptr;
+    int m_wheel = 0;
+    QElapsedTimer m_lastClick;
+    QTimer m_settle;
+    QString m_pendingAnnouncement;
 
     PlaylistWatch *m_playlistWatch = nullptr;
     // Said once while the file cannot be used, and again only after it could be once more.

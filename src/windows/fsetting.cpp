@@ -74,24 +74,35 @@ public:
 // An entry of the list. What it says beyond its text is worked out from the text each time it
 // is asked for, so an entry moved, or a file that appears or goes while the dialog is open,
 // never shows a stale mark; none of it is kept or saved.
+// A file that is there but did not play when the set last tried it is marked, from what the set
+// found then: the dialog opens no file to know it.
 class EntryItem : public QListWidgetItem
 {
 public:
-    explicit EntryItem(const QString &path)
+    EntryItem(const QString &path, const FailedFiles &failed)
         : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
+        , m_failed(failed)
     {}
-    QListWidgetItem *clone() const override { return new EntryItem(text()); }
+    QListWidgetItem *clone() const override { return new EntryItem(text(), m_failed); }
     QVariant data(int role) const override
     {
         switch (role) {
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
             // The whole path: a long one is cut short in the middle of the row.
-            return missing() ? text() + QStringLiteral("\n") + fSetting::missingText() : text();
-        case Qt::AccessibleDescriptionRole:
-            return missing() ? fSetting::missingText() : QVariant();
+            const QString why = problem();
+            return why.isEmpty() ? text() : text() + QStringLiteral("\n") + why;
+        }
+        case Qt::AccessibleDescriptionRole: {
+            const QString why = problem();
+            return why.isEmpty() ? QVariant() : why;
+        }
         case Qt::ForegroundRole:
             if (missing() && listWidget())
                 return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
+            return QListWidgetItem::data(role);
+        case Qt::DecorationRole:
+            if (!missing() && m_failed.reasonFor(text()) && listWidget())
+                return listWidget()->style()->standardIcon(QStyle::SP_MessageBoxWarning);
             return QListWidgetItem::data(role);
         default:
             return QListWidgetItem::data(role);
@@ -100,6 +111,16 @@ public:
 
 private:
     bool missing() const { return !QFileInfo::exists(text()); }
+    QString problem() const
+    {
+        if (missing())
+            return fSetting::missingText();
+        if (const std::optional<QString> reason = m_failed.reasonFor(text()))
+            return fSetting::unplayableText(*reason);
+        return {};
+    }
+
+    const FailedFiles &m_failed;
 };
 
 // The list's own frame shows no focus in the desktop's style, unlike every other stop of the
@@ -307,10 +328,17 @@ QString fSetting::missingText()
     return QStringLiteral("找不到這個檔案。");
 }
 
+QString fSetting::unplayableText(const QString &reason)
+{
+    const QString text = QStringLiteral("無法播放這個檔案");
+    return reason.isEmpty() ? text + QStringLiteral("。")
+                            : text + QStringLiteral("（") + reason + QStringLiteral("）。");
+}
+
 void fSetting::addEntries(const QStringList &paths)
 {
     for (const QString &path : paths)
-        lstFile->addItem(new EntryItem(path));
+        lstFile->addItem(new EntryItem(path, m_set.failedFiles()));
 }
 
 // Under the reason for an empty list when there is one, else at the top of the list.

@@ -42,6 +42,8 @@ public:
     static QString addHint();
     // What an entry naming no file says, as its tooltip and to a screen reader.
     static QString missingText();
+    // For a file the set could not play when it last tried, with the engine's short reason.
+    static QString unplayableText(const QString &reason);
     // The list's context menu; each also answers its key while the list has the focus.
     QAction *mnuAdd = nullptr;   // 加入檔案…
     QAction *mnuPaste = nullptr; // Ctrl+V

@@ -3,7 +3,10 @@
 
 #include "app/accessible.h"
 #include "app/program.h"
+#include "app/registry.h"
+#include "windows/tipbelow.h"
 #include "app/twips.h"
+#include "windows/fcontrol.h"
 #include "player/benchhooks.h"
 #include "player/mpvplayer.h"
 #include "windows/nosignal.h"
@@ -13,11 +16,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -25,53 +24,6 @@ fShow::PlayerFactory &playerFactory()
 {
     static fShow::PlayerFactory factory;
     return factory;
-}
-
-struct MissingScan
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool anyThere = false;
-    QString firstMissing;
-};
-
-// Why nothing plays. The words come up just when a share may have stopped answering, and asking
-// it whether a file is there can then hold the asker for ever: the entries are looked at on a
-// thread of their own, waited for a moment only, and a look still out stands for files that do
-// not answer (none plays) without sending another.
-QString reasonNothingPlays(const QStringList &entries)
-{
-    static std::weak_ptr<MissingScan> out; // only the GUI thread touches it
-    std::shared_ptr<MissingScan> scan = out.lock();
-    if (scan) {
-        const std::lock_guard lock(scan->mutex);
-        if (!scan->finished)
-            return NoSignal::unplayableReason();
-    }
-    scan = std::make_shared<MissingScan>();
-    out = scan;
-    std::thread([scan, entries] {
-        bool anyThere = false;
-        QString firstMissing;
-        for (const QString &entry : entries) {
-            anyThere = QFileInfo::exists(entry);
-            if (anyThere)
-                break;
-            if (firstMissing.isEmpty())
-                firstMissing = entry;
-        }
-        const std::lock_guard lock(scan->mutex);
-        scan->anyThere = anyThere;
-        scan->firstMissing = firstMissing;
-        scan->finished = true;
-        scan->done.notify_all();
-    }).detach();
-    std::unique_lock lock(scan->mutex);
-    if (!scan->done.wait_for(lock, std::chrono::milliseconds(80), [&] { return scan->finished; })
-        || scan->anyThere)
-        return NoSignal::unplayableReason();
-    return NoSignal::missingReason(scan->firstMissing);
 }
 
 } // namespace
@@ -88,13 +40,15 @@ fShow::fShow(Set &set, QWidget *parent)
     , m_set(set)
 {
     // A window of the set to a screen reader; described before its name is first set.
-    accessible::describe(this, {QAccessible::Window, {}, {}});
+    accessible::describe(this, accessible::Control(QAccessible::Window));
     setWindowTitle(QStringLiteral("螢幕"));
     twips::setFixedSize(this, 5760, 5205);
     m_bezel = program::picture(QStringLiteral("bezel.png"));
     m_bezelLit = program::picture(QStringLiteral("bezel_lit.png"));
     // The set takes the keyboard focus the panel hands it: the switch and the knob's keys.
     setFocusPolicy(Qt::StrongFocus);
+    // It is not the active window when the panel has just handed it the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     m_player =
         playerFactory() ? playerFactory()() : std::make_unique<MpvPlayer>(bench::extraMpvOptions());
@@ -193,15 +147,32 @@ void fShow::tmrWait_Timer()
     m_set.endWarmUp();
 }
 
-// Why nothing plays is worked out as the words come up; the list is only looked at again the
-// next time they do.
-void fShow::showNoSignal(bool shown, const EntryList &list)
+// The words are said as they come up and whenever what they say under them changes.
+void fShow::showNoSignal(bool shown, bool emptyList, const QString &reason)
 {
-    const int count = list.count();
-    picNoSignal->setHint(count == 0);
-    if (shown && picNoSignal->isHidden() && count > 0)
-        picNoSignal->setReason(reasonNothingPlays(list.entries()));
+    const QString before = picNoSignal->isHidden() ? QString() : picNoSignal->lines();
+    picNoSignal->setHint(emptyList);
+    picNoSignal->setReason(reason);
     picNoSignal->setVisible(shown);
+    if (shown && (before.isEmpty() || picNoSignal->lines() != before)) {
+        QString said = QStringLiteral("無訊號");
+        if (!picNoSignal->lines().isEmpty())
+            said += QStringLiteral("：") + QString(picNoSignal->lines()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        accessible::announce(this, said);
+    }
+}
+
+// What plays, to a screen reader in the window's name and description, to the eye in its
+// tooltip; said when it changes while the screen has the keyboard focus. Only the text is
+// looked at: the file system is never asked.
+void fShow::showItem(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    setAccessibleName(name.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral("：") + name);
+    setAccessibleDescription(path);
+    setToolTip(name.isEmpty() ? QString() : QStringLiteral("正在播放：") + name + QLatin1Char('\n') + path);
+    if (!name.isEmpty() && isActiveWindow())
+        accessible::announce(this, name);
 }
 
 // Stores progress and moves the list on at an item's end (Set::tick).
@@ -225,10 +196,32 @@ void fShow::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_lampLit ? m_bezelLit : m_bezel);
 }
 
+// Tab and Shift+Tab go on to the panel's switch and knob, which lie in a window of their own.
 void fShow::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (fControl *panel = registry::find<fControl>())
+            panel->takeFocus(event->key() == Qt::Key_Tab);
+        return;
+    }
     if (!m_set.keyPress(*event))
         QWidget::keyPressEvent(event);
+}
+
+// Tab is the screen's own key: Qt would otherwise look for the next control inside it.
+bool fShow::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+bool fShow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        tipbelow::show(this, toolTip(), rect(), QPoint(0, height()));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void fShow::closeEvent(QCloseEvent *event)

@@ -49,7 +49,8 @@ public:
     bool covered() const override;
     void setWarmUp(bool running) override;
     bool warmingUp() const override;
-    void showNoSignal(bool shown, const EntryList &list) override;
+    void showNoSignal(bool shown, bool emptyList, const QString &reason) override;
+    void showItem(const QString &path) override;
     float areaWidth() const;
     float areaHeight() const;
 
@@ -59,6 +60,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "windows/nosignal.h"
 
 #include "app/accessible.h"
+#include "controller/nothingplays.h"
 
 #include <QPainter>
 
@@ -32,28 +33,13 @@ NoSignal::NoSignal(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("picNoSignal"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // What the screen says, as text a screen reader reads when it shows.
-    accessible::describe(this, {QAccessible::StaticText, {}, {}});
+    accessible::describe(this, accessible::Control(QAccessible::StaticText));
     setAccessibleName(QStringLiteral("無訊號"));
-}
-
-QString NoSignal::emptyHint()
-{
-    return QStringLiteral("播放清單是空的。\n請選「程式 → 檔案設定」加入影片檔。");
-}
-
-QString NoSignal::missingReason(const QString &firstMissing)
-{
-    return QStringLiteral("找不到播放清單中的檔案：\n") + firstMissing;
-}
-
-QString NoSignal::unplayableReason()
-{
-    return QStringLiteral("播放清單中的檔案都無法播放。");
 }
 
 QString NoSignal::lines() const
 {
-    return m_hint ? emptyHint() : m_reason;
+    return m_hint ? nothingplays::emptyHint() : m_reason;
 }
 
 void NoSignal::setReason(const QString &reason)

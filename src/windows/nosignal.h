@@ -20,12 +20,6 @@ public:
     // The lines under the words, as they are drawn and read to a screen reader.
     QString lines() const;
 
-    static QString emptyHint();
-    // For a list whose entries name no file, with the first of them.
-    static QString missingReason(const QString &firstMissing);
-    // For a list of files that are there but none of which plays.
-    static QString unplayableReason();
-
     static QColor background();
 
 protected:

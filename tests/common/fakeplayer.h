@@ -15,6 +15,7 @@ public:
     double positionValue = 0;
     std::optional<double> lengthValue = 0.0;
     bool failFile = false;
+    QString failReason = QStringLiteral("not a readable regular file");
     bool playing = false;
     // Whether the last file set opened; a test may close it to stand for a file that fails later.
     bool opened = false;
@@ -28,6 +29,8 @@ public:
         positionValue = 0;
         playing = !failFile && !path.isEmpty();
         opened = playing;
+        if (!playing)
+            Q_EMIT fileFailed(path, failReason);
         return playing;
     }
     std::optional<double> position() const override { return positionValue; }

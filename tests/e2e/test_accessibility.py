@@ -119,11 +119,17 @@ class Accessibility(harness.E2ETest):
         import pyatspi
         from gi.repository import GLib
         self.at, self.GLib = pyatspi, GLib
+        # What the set announces: a notification coming up (Qt 6.4), an announcement (Qt 6.8).
         told = []
-        listener = lambda e: told.append((e.source.name, e.detail1))  # noqa: E731
-        pyatspi.Registry.registerEventListener(listener, "object:state-changed:checked")
-        self.addCleanup(pyatspi.Registry.deregisterEventListener, listener,
-                        "object:state-changed:checked")
+
+        def listener(e):
+            if e.type.startswith("object:announcement"):
+                told.append(str(e.any_data))
+            elif e.detail1 and e.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                told.append(e.source.name)
+        for kind in ("object:state-changed:showing", "object:announcement"):
+            pyatspi.Registry.registerEventListener(listener, kind)
+            self.addCleanup(pyatspi.Registry.deregisterEventListener, listener, kind)
 
         # The desktop's URL opener, recording what it is handed.
         bin_dir = os.path.join(s.tmp, "bin")
@@ -143,23 +149,26 @@ class Accessibility(harness.E2ETest):
         rocker = self.find(panel, pyatspi.ROLE_CHECK_BOX, "電源")
         self.assertIsNotNone(rocker, "the switch is one control")
         self.assertFalse(self.checked(rocker))
-        knob = {n: self.find(panel, pyatspi.ROLE_RADIO_BUTTON, "音量 " + n) for n in "高中低"}
-        self.assertEqual([self.checked(knob[n]) for n in "高中低"], [True, False, False])
+        # The knob is one control of three steps, 2 the loudest; the rocker's halves and the
+        # knob's positions are no controls of their own.
+        knob = self.find(panel, pyatspi.ROLE_SLIDER, "音量")
+        self.assertEqual(knob.queryValue().currentValue, 2)
+        self.assertIsNone(self.find(panel, pyatspi.ROLE_RADIO_BUTTON))
+        self.assertTrue(rocker.getState().contains(pyatspi.STATE_FOCUSABLE))
+        self.assertTrue(knob.getState().contains(pyatspi.STATE_FOCUSABLE))
 
         # Switched on by its action: checked, and told so.
         self.press(rocker)
         self.wait(lambda: self.checked(rocker), 5, "the switch to read on")
-        self.wait(lambda: ("電源", 1) in told, 5, "the switch's change to be told")
-        # The knob by its action, then by a key on the screen; each change told.
-        self.press(knob["低"])
-        self.wait(lambda: self.checked(knob["低"]) and not self.checked(knob["高"]), 5,
-                  "the knob to read low")
-        self.wait(lambda: ("音量 低", 1) in told and ("音量 高", 0) in told, 5,
-                  "the knob's change to be told")
+        self.wait(lambda: "電源 開" in told, 5, "the switch's change to be told")
+        # The knob set by its value, then turned by a key on the screen; each change told.
+        knob.queryValue().currentValue = 0
+        self.wait(lambda: knob.queryValue().currentValue == 0, 5, "the knob to read low")
+        self.wait(lambda: "音量 低" in told, 5, "the knob's change to be told")
         s.activate(s.screen)
         s.key("Up")
-        self.wait(lambda: ("音量 中", 1) in told, 5, "the key's change to be told")
-        self.assertTrue(self.checked(knob["中"]))
+        self.wait(lambda: "音量 中" in told, 5, "the key's change to be told")
+        self.assertEqual(knob.queryValue().currentValue, 1)
 
         # On, with a list of a file that is not there: the screen says 無訊號 and why.
         words = self.wait(lambda: self.find(screen, pyatspi.ROLE_LABEL, "無訊號"), 15, "無訊號")

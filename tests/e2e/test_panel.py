@@ -11,6 +11,7 @@ from kadrixtest import twips  # noqa: E402
 from kadrixtest.colours import name as colour_name  # noqa: E402
 # Hot spots and a point on the rocker's picture outside both, in twips on the panel.
 from kadrixtest.twips import PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON  # noqa: E402
+from kadrixtest.twips import PANEL_SPEAKER as SPEAKER  # noqa: E402
 
 GLYPH_OFF = (450 + 285, 900 + 150)   # the 關 above the rocker
 GLYPH_ON = (450 + 285, 900 + 1900)   # the 開 below it
@@ -105,6 +106,11 @@ class Panel(harness.E2ETest):
         self.assertEqual(self.area(s), "black")
         self.assertEqual(self.switch_shows(s), "off")
         self.assertEqual(s.store_get("LastPos"), stopped_at)
+
+        # Nor does the speaker between the rocker and the knob.
+        s.click_twips(s.panel, *SPEAKER)
+        time.sleep(0.5)
+        self.assertEqual(self.switch_shows(s), "off")
 
     def test_warm_up_lasts_two_seconds(self):
         """From the release of the click on 開 to the first picture painted: 2000 ms within

@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 import test_panel  # noqa: E402
-from test_panel import IG_S_OFF, IG_S_ON, GLYPH_OFF  # noqa: E402
+from test_panel import IG_S_OFF, IG_S_ON, SPEAKER  # noqa: E402
 
 IG_S_VOL1 = (4050, 2100, 315, 465)
 IG_S_VOL2 = (3600, 2250, 315, 465)
@@ -31,8 +31,8 @@ class SetKeys(harness.E2ETest):
         s = self.session()
         s.write_playlist([s.clip("red.mp4", seconds=10, colour="red")])
         s.start()
-        # A click on the panel off its hot spots hands the keyboard focus to the screen.
-        s.click_twips(s.panel, *GLYPH_OFF)
+        # A click on the panel off its controls hands the keyboard focus to the screen.
+        s.click_twips(s.panel, *SPEAKER)
         time.sleep(0.3)
         s.key("space")
         pressed = time.time()

@@ -233,6 +233,32 @@ private slots:
         QCOMPARE(dialog.selectedIndex(), selectedAfter);
     }
 
+    // A file the set could not play when it last tried is marked, with the engine's reason in
+    // its tooltip; a missing one keeps its own words, and a file that played since has no mark.
+    void unplayableEntries()
+    {
+        QTemporaryDir media;
+        const QString broken = media.filePath(QStringLiteral("壞.mp4"));
+        const QString fine = media.filePath(QStringLiteral("好.mp4"));
+        const QString gone = media.filePath(QStringLiteral("gone.mp4"));
+        for (const QString &path : {broken, fine})
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        fSetting &dialog = open({broken, fine, gone});
+        Q_EMIT setfixture::player()->fileFailed(broken, QStringLiteral("unrecognized file format"));
+        Q_EMIT setfixture::player()->fileFailed(gone, QStringLiteral("not a readable regular file"));
+        const QString unplayable = fSetting::unplayableText(QStringLiteral("unrecognized file format"));
+        QCOMPARE(unplayable, QStringLiteral("無法播放這個檔案（unrecognized file format）。"));
+        const QListWidgetItem *a = dialog.lstFile->item(0);
+        QCOMPARE(a->toolTip(), broken + "\n" + unplayable);
+        QCOMPARE(a->data(Qt::AccessibleDescriptionRole).toString(), unplayable);
+        QVERIFY(!a->icon().isNull());
+        QCOMPARE(a->foreground(), dialog.lstFile->item(1)->foreground());
+        QCOMPARE(dialog.lstFile->item(1)->toolTip(), fine);
+        QVERIFY(dialog.lstFile->item(1)->icon().isNull());
+        QCOMPARE(dialog.lstFile->item(2)->toolTip(), gone + "\n" + fSetting::missingText());
+        QVERIFY(dialog.lstFile->item(2)->icon().isNull());
+    }
+
     // What the list says beyond its entries' texts: the whole path of a long one, cut in the
     // middle of its row; an entry naming no file greyed and told; how else files are added,
     // inside the empty list; its name, the caption above it. None of it is saved.

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -17,8 +18,7 @@ using setfixture::player;
 
 namespace {
 
-// Where a user clicks, in twips on the panel: the hot spots' centres, the 關 glyph above the
-// rocker and the middle of the knob, which no hot spot covers.
+// Where a user clicks, in twips on the panel: the centres of the hot spots of the panel's design.
 QPoint at(float left, float top)
 {
     return QPoint(twips::toPixels(left), twips::toPixels(top));
@@ -29,8 +29,7 @@ const QMap<QString, QPoint> &places()
     static const QMap<QString, QPoint> map{
         {"on", at(525 + 195, 1875 + 157)},    {"off", at(525 + 195, 1575 + 157)},
         {"vol1", at(4050 + 157, 2100 + 232)}, {"vol2", at(3600 + 157, 2250 + 232)},
-        {"vol3", at(3150 + 157, 2100 + 232)}, {"glyph", at(450 + 285, 900 + 150)},
-        {"knob", at(2925 + 847, 900 + 1080)},
+        {"vol3", at(3150 + 157, 2100 + 232)},
     };
     return map;
 }
@@ -138,10 +137,6 @@ private slots:
                                                 << true << false << "high" << L{"play", "stop"};
         QTest::newRow("File settings while warming up")
             << L{"on", "settings"} << "off" << false << true << false << "high" << L{"stop"};
-        QTest::newRow("the rocker outside its hot spots")
-            << L{"on", "warm", "glyph"} << "on" << false << false << true << "high" << L{"play"};
-        QTest::newRow("the knob outside its hot spots")
-            << L{"vol2", "knob"} << "off" << false << true << false << "middle" << L{"vol:-400"};
         // "end" is the item reaching its end and the position watch's next tick. Only a set that
         // is on plays the next item; off or warming up it is parked at its start, stopped.
         QTest::newRow("an item ends while on: the next plays")
@@ -267,111 +262,121 @@ private slots:
         QCOMPARE(state(again), clicked);
     }
 
-    // A screen reader finds each hot spot as a button by its name, and pressing it there does
-    // what the click does.
-    void hotSpotsForAccessibility_data()
+    // The panel answers at its hot spots, each toward its own state; the rest of the pictures
+    // (the letters, the rocker's lowest pixels, the knob's face, the caption, the speaker) and
+    // the black around do nothing. Points in twips on the panel.
+    void clickAreas_data()
     {
-        QTest::addColumn<QString>("spot");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("click");
-        QTest::addColumn<QStringList>("before"); // so that the press changes what shows
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("after");
 
         using L = QStringList;
-        QTest::newRow("igSOn") << "igSOn"
-                               << "開"
-                               << "on" << L{};
-        QTest::newRow("igSOff") << "igSOff"
-                                << "關"
-                                << "off" << L{"on"};
-        QTest::newRow("igSVol1") << "igSVol1"
-                                 << "音量 高"
-                                 << "vol1" << L{"vol3"};
-        QTest::newRow("igSVol2") << "igSVol2"
-                                 << "音量 中"
-                                 << "vol2" << L{};
-        QTest::newRow("igSVol3") << "igSVol3"
-                                 << "音量 低"
-                                 << "vol3" << L{};
+        const L offHigh{};
+        const L onLow{"on", "vol3"};
+        QTest::newRow("igSOff's centre") << at(720, 1732) << onLow << "on 0, knob low";
+        QTest::newRow("igSOn's centre") << at(720, 2032) << offHigh << "on 1, knob high";
+        QTest::newRow("where the halves touch") << at(720, 1882) << offHigh << "on 1, knob high";
+        QTest::newRow("igSVol1's centre") << at(4207, 2332) << onLow << "on 1, knob high";
+        QTest::newRow("igSVol2's centre") << at(3757, 2482) << onLow << "on 1, knob middle";
+        QTest::newRow("igSVol3's centre") << at(3307, 2332) << offHigh << "on 0, knob low";
+        QTest::newRow("the letter 關") << at(735, 1050) << onLow << "on 1, knob low";
+        QTest::newRow("the letter 開") << at(735, 2800) << offHigh << "on 0, knob high";
+        QTest::newRow("the rocker's lowest pixels") << at(735, 2325) << offHigh << "on 0, knob high";
+        QTest::newRow("the knob's centre") << at(3765, 1830) << offHigh << "on 0, knob high";
+        QTest::newRow("the caption 音量") << at(3765, 1080) << onLow << "on 1, knob low";
+        QTest::newRow("the speaker") << at(2265, 712) << onLow << "on 1, knob low";
+        QTest::newRow("the black under the rocker") << at(735, 3200) << offHigh << "on 0, knob high";
     }
-    void hotSpotsForAccessibility()
+    void clickAreas()
     {
-        QFETCH(QString, spot);
-        QFETCH(QString, name);
-        QFETCH(QString, click);
+        QFETCH(QPoint, point);
         QFETCH(QStringList, before);
         fControl &control = startShown(QStringList{"/m/a.mp4"});
-        run(control, before + QStringList{click});
-        const QString clicked = state(control);
-        setfixture::dropWindows();
-
-        fControl &again = startShown(QStringList{"/m/a.mp4"});
-        // The press comes a moment later, through the event loop; no tick in between.
-        setfixture::screen().tmrCheckPos->stop();
-        run(again, before);
-        const QString unpressed = state(again);
-        QVERIFY(unpressed != clicked);
-        auto *widget = again.findChild<QWidget *>(spot);
-        QVERIFY(widget);
-        // The tooltip names the spot and the keys that do the same.
-        QVERIFY2(widget->toolTip().startsWith(name + QStringLiteral("（")),
-                 qPrintable(widget->toolTip()));
-        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(button);
-        QCOMPARE(button->role(), QAccessible::RadioButton);
-        QCOMPARE(button->text(QAccessible::Name), name);
-        QVERIFY(button->actionInterface());
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(state(again), clicked);
-        QVERIFY(button->state().checkable);
-        QVERIFY(button->state().checked);
+        run(control, before);
+        clickPanel(control, point);
+        QTEST(QStringLiteral("on %1, knob %2").arg(control.set().switchedOn()).arg(knobShows(control)),
+              "after");
     }
 
-    // What a screen reader is told of the switch and the knob: the checked state of the rocker
-    // and of the knob position the pictures show, whatever made it (a click, a key, the
-    // start-up's auto-play). The events that tell a change are read through the desktop's bus
-    // by the end-to-end accessibility test: this platform sends none.
-    void whatAScreenReaderIsTold_data()
+    // Over the knob the wheel turns it a step, away from the user louder, and stops at its ends;
+    // elsewhere on the panel it does nothing.
+    void wheel_data()
     {
-        QTest::addColumn<QString>("autoPlay");
-        QTest::addColumn<QStringList>("events");
-        QTest::addColumn<bool>("on");
-        QTest::addColumn<QString>("knob"); // the checked knob spot
-        using L = QStringList;
-        QTest::newRow("off at start") << "0" << L{} << false << "igSVol1";
-        QTest::newRow("auto-play at start") << "1" << L{} << true << "igSVol1";
-        QTest::newRow("clicked on") << "0" << L{"on"} << true << "igSVol1";
-        QTest::newRow("Space, Space") << "0" << L{"Space", "Space"} << false << "igSVol1";
-        QTest::newRow("on, off") << "0" << L{"on", "warm", "off"} << false << "igSVol1";
-        QTest::newRow("Down") << "0" << L{"Down"} << false << "igSVol2";
-        QTest::newRow("Up at high") << "0" << L{"Up"} << false << "igSVol1";
-        QTest::newRow("clicked low") << "0" << L{"vol3"} << false << "igSVol3";
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QList<int>>("notches");
+        QTest::addColumn<QString>("knob");
+        QTest::newRow("down, down, down") << at(3765, 1830) << QList<int>{-120, -120, -120} << "low";
+        QTest::newRow("down, up") << at(3765, 1080) << QList<int>{-120, 120} << "high";
+        QTest::newRow("half notches") << at(4275, 2490) << QList<int>{-60, -60, -60} << "middle";
+        QTest::newRow("off the knob") << at(735, 1350) << QList<int>{-120} << "high";
     }
-    void whatAScreenReaderIsTold()
+    void wheel()
     {
-        QFETCH(QString, autoPlay);
-        QFETCH(QStringList, events);
-        QFETCH(bool, on);
-        QFETCH(QString, knob);
-        fControl &control = startShown(QStringList{"/m/a.mp4"}, {{storekeys::autoPlay, autoPlay}});
-        run(control, events);
-
-        QAccessibleInterface *rocker = QAccessible::queryAccessibleInterface(control.igSwitch);
-        QCOMPARE(rocker->role(), QAccessible::CheckBox);
-        QCOMPARE(rocker->text(QAccessible::Name), QStringLiteral("電源"));
-        QVERIFY(rocker->state().checkable);
-        QCOMPARE(bool(rocker->state().checked), on);
-        for (const char *spot : {"igSVol1", "igSVol2", "igSVol3"}) {
-            QAccessibleInterface *position =
-                QAccessible::queryAccessibleInterface(control.findChild<QWidget *>(spot));
-            QCOMPARE(bool(position->state().checked), knob == QLatin1String(spot));
+        QFETCH(QPoint, point);
+        QFETCH(QList<int>, notches);
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        for (int delta : notches) {
+            QWidget *target = control.childAt(point) ? control.childAt(point) : &control;
+            const QPointF local = target->mapFrom(&control, point);
+            QWheelEvent event(local, control.mapToGlobal(QPointF(point)), {}, {0, delta},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(&control)->role(), QAccessible::Window);
-        QCOMPARE(QAccessible::queryAccessibleInterface(&setfixture::screen())->role(),
-                 QAccessible::Window);
+        QTEST(knobShows(control), "knob");
+    }
 
-        // Pressed, the rocker works as Space does.
-        rocker->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QTRY_COMPARE(bool(rocker->state().checked), !on);
+    // One accessible control a physical control, no doubles: the rocker a check box, the knob a
+    // control of three steps that a screen reader reads and sets; each click area still has its
+    // own tooltip, which names it.
+    void oneControlEach()
+    {
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&control);
+        QStringList children;
+        for (int i = 0; i < panel->childCount(); ++i)
+            children << QStringLiteral("%1 %2").arg(panel->child(i)->role()).arg(
+                panel->child(i)->text(QAccessible::Name));
+        QCOMPARE(children, (QStringList{QStringLiteral("%1 電源").arg(QAccessible::CheckBox),
+                                        QStringLiteral("%1 喇叭").arg(QAccessible::Graphic),
+                                        QStringLiteral("%1 音量").arg(QAccessible::Slider)}));
+        QAccessibleInterface *knob = QAccessible::queryAccessibleInterface(control.igVolume);
+        QAccessibleValueInterface *value = knob->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 2);
+        QCOMPARE(knob->text(QAccessible::Description), QStringLiteral("高"));
+        value->setCurrentValue(0);
+        QTRY_COMPARE(knobShows(control), QStringLiteral("low"));
+        QCOMPARE(value->currentValue().toInt(), 0);
+        QCOMPARE(knob->text(QAccessible::Description), QStringLiteral("低"));
+        QVERIFY(knob->state().focusable);
+        QVERIFY(QAccessible::queryAccessibleInterface(control.igSwitch)->state().focusable);
+
+        const std::pair<QWidget *, const char *> tips[] = {
+            {control.igSOff, "關（"},      {control.igSOn, "開（"},
+            {control.igSVol1, "音量 高（"}, {control.igSVol2, "音量 中（"},
+            {control.igSVol3, "音量 低（"}};
+        for (const auto &[spot, tip] : tips)
+            QVERIFY2(spot->toolTip().startsWith(QString::fromUtf8(tip)), qPrintable(spot->toolTip()));
+    }
+
+    // Reached by Tab, the switch and the knob keep the focus and work by Space and Enter; Tab
+    // goes from the switch to the knob, and on past it.
+    void keysOnTheFocusedControl()
+    {
+        fControl &control = startShown(QStringList{"/m/a.mp4"});
+        QApplication::setActiveWindow(&control);
+        control.takeFocus(true);
+        QTRY_VERIFY(control.igSwitch->hasFocus());
+        QTest::keyClick(control.igSwitch, Qt::Key_Return);
+        QVERIFY(control.set().switchedOn());
+        QTest::keyClick(control.igSwitch, Qt::Key_Tab);
+        QVERIFY(control.igVolume->hasFocus());
+        QTest::keyClick(control.igVolume, Qt::Key_Space);
+        QCOMPARE(knobShows(control), QStringLiteral("middle"));
+        QTest::keyClick(control.igVolume, Qt::Key_Down);
+        QCOMPARE(knobShows(control), QStringLiteral("low"));
+        QVERIFY(control.set().switchedOn());
     }
 
     // The one case on the clock: the warm-up ends by itself about 2000 ms after switching on.

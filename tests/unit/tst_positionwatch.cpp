@@ -1,5 +1,6 @@
 // The screen's two timers over a recording player: the 100 ms watch that stores progress and
 // moves the list on at an item's end, and the 2000 ms warm-up.
+#include "controller/nothingplays.h"
 #include "setfixture.h"
 #include "windows/nosignal.h"
 
@@ -22,6 +23,9 @@ public:
     bool warming = false;
     bool lamp = false;
     bool noSignal = false;
+    bool emptyHint = false;
+    QString reason;
+    QString item;
 
     Player &mp() override { return player; }
     void coverScreen() override { cover = true; }
@@ -30,7 +34,13 @@ public:
     void setWarmUp(bool running) override { warming = running; }
     bool warmingUp() const override { return warming; }
     void setLamp(bool lit) override { lamp = lit; }
-    void showNoSignal(bool shown, const EntryList &) override { noSignal = shown; }
+    void showNoSignal(bool shown, bool emptyList, const QString &why) override
+    {
+        noSignal = shown;
+        emptyHint = emptyList;
+        reason = why;
+    }
+    void showItem(const QString &path) override { item = path; }
 };
 
 class PanelStandIn : public SetPanel
@@ -389,13 +399,86 @@ private slots:
         // The lines under the words say why, as drawn and as a screen reader reads them.
         if (screen.picNoSignal->isHidden())
             return;
-        const QString why = entries.isEmpty() ? NoSignal::emptyHint()
+        const QString why = entries.isEmpty() ? nothingplays::emptyHint()
                             : entries.first().startsWith("/m/")
-                                ? NoSignal::missingReason("/m/a.mp4")
-                                : NoSignal::unplayableReason();
+                                ? nothingplays::missingReason("/m/a.mp4")
+                                : nothingplays::unplayableReason(entries.first());
         QCOMPARE(screen.picNoSignal->lines(), why);
         QCOMPARE(screen.picNoSignal->accessibleDescription(), why);
         QCOMPARE(screen.picNoSignal->accessibleName(), QStringLiteral("無訊號"));
+    }
+
+    // While 無訊號 is up its reason follows the list as another program rewrites it: a file that
+    // is not there is named, then one that is there and does not play, then a file that plays
+    // takes the words away and names itself, and an empty list says where files are added.
+    void noSignalFollowsRewrites()
+    {
+        QTemporaryDir media;
+        const QString missing = media.filePath(QStringLiteral("一.mp4"));
+        const QString broken = media.filePath(QStringLiteral("壞.mp4"));
+        const QString good = media.filePath(QStringLiteral("二.mp4"));
+        for (const QString &path : {broken, good}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(setfixture::reset(QStringList{missing}, {}));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        FakePlayer &player = screen.player;
+        // The stand-in player looks at no file: it fails those a real one would.
+        player.failFile = true;
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
+        set.restore();
+        set.switchOn();
+        screen.cover = screen.warming = false;
+        auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                set.tick();
+        };
+        ticks(3);
+        QVERIFY(screen.noSignal);
+        QCOMPARE(screen.reason, nothingplays::missingReason(missing));
+
+        player.failReason = QStringLiteral("unrecognized file format");
+        set.follow({broken});
+        ticks(3);
+        QVERIFY(screen.noSignal);
+        QCOMPARE(screen.reason, nothingplays::unplayableReason(broken));
+        QCOMPARE(set.failedFiles().reasonFor(broken), QStringLiteral("unrecognized file format"));
+
+        player.failFile = false;
+        player.lengthValue = 30.0;
+        set.follow({good});
+        ticks(1);
+        QVERIFY(!screen.noSignal);
+        QCOMPARE(screen.item, good);
+
+        set.follow({});
+        ticks(2);
+        QVERIFY(screen.noSignal);
+        QVERIFY(screen.emptyHint);
+        QCOMPARE(screen.item, QString());
+    }
+
+    // Each file that fails is said on stderr once in a run, however often the loop comes back
+    // to it; the set's record of it goes once it plays.
+    void failedFilesSaidOnce()
+    {
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { said << text; });
+        FailedFiles failed;
+        QVERIFY(failed.add("/m/a.mp4", "loading failed"));
+        QVERIFY(!failed.add("/m/a.mp4", "loading failed"));
+        QVERIFY(failed.add("/m/b.mp4", "unrecognized file format"));
+        failed.remove("/m/a.mp4");
+        QVERIFY(!failed.reasonFor("/m/a.mp4"));
+        QVERIFY(failed.add("/m/a.mp4", "loading failed"));
+        qInstallMessageHandler(before);
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].contains("/m/a.mp4") && said[0].contains("loading failed"), qPrintable(said[0]));
+        QVERIFY2(said[1].contains("/m/b.mp4"), qPrintable(said[1]));
     }
 
     // The one test on the clock: switched off before the warm-up ends, the set never plays.

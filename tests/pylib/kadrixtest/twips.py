@@ -24,3 +24,5 @@ DIALOG_CANCEL = (4125, 3750, 1140, 315)
 # The panel's power switch.
 PANEL_SWITCH_OFF = (525, 1575, 390, 315)
 PANEL_SWITCH_ON = (525, 1875, 390, 315)
+# The speaker's picture, which no click area covers: a click there works nothing.
+PANEL_SPEAKER = (1875 + 390, 375 + 337)

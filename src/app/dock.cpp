@@ -1,4 +1,5 @@
-// The docking tick, the satellites' way into sight, and the fit of the set on a monitor.
+// The docking tick, the satellites' way into sight and their stacking, and the fit of the set on a
+// monitor.
 #include "app/dock.h"
 
 #include "app/screens.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRect>
 #include <QScreen>
 #include <QVariant>
@@ -16,20 +18,36 @@
 #include <QWindow>
 #include <cstdio>
 
+Q_LOGGING_CATEGORY(lcDock, "kadrix.dock", QtInfoMsg)
+
 namespace {
 
 // A satellite the window manager iconified keeps that state through hide() and show(); it
 // is taken off, or the window would be mapped iconified again. A window that is not mapped is
-// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn.
-void showRestored(QWidget &w)
+// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn,
+// and made transient for the main window again, as Qt takes that off a plain window it maps.
+void showRestored(QWidget &w, const QWidget &menu)
 {
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    if (!w.isVisible()) {
+    const bool mapping = !w.isVisible();
+    if (mapping) {
         xwindow::keepOffTaskbar(&w);
         veil::cover(&w);
     }
     w.show();
+    if (mapping)
+        xwindow::keepAbove(&w, &menu);
+}
+
+// A satellite that the window manager iconified and unmapped with the main window, as its
+// transient, is hidden already and left so: withdrawing it makes fvwm3 restore its owner.
+// One that is still mapped (mutter marks it hidden and leaves it mapped) is hidden here.
+void hideBoth(QWidget &control, QWidget &screen)
+{
+    for (QWidget *w : {&control, &screen})
+        if (!w->isMinimized() || xwindow::mapped(w))
+            w->hide();
 }
 
 // Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
@@ -174,8 +192,7 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     // Hidden before they follow a strip that is being minimised: a satellite moved while it is
     // still mapped is seen, for a moment, wherever the window manager's animation had the strip.
     if (moves.hideBoth) {
-        control.hide();
-        screen.hide();
+        hideBoth(control, screen);
         restoring().pending = true;
     }
     if (moves.controlLeft || moves.controlTop)
@@ -186,13 +203,38 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
     const bool settled = moves.hideBoth || stripSettled(menuFrame);
     if (moves.showControl && settled)
-        showRestored(control);
+        showRestored(control, menu);
     if (moves.showShow && settled)
-        showRestored(screen);
+        showRestored(screen, menu);
     noticeRefusedPlacing(moves.controlLeft || moves.controlTop || moves.showLeft || moves.showTop,
                          menuFrame);
     unveilDocked(control, !moves.controlLeft && !moves.controlTop);
     unveilDocked(screen, !moves.showLeft && !moves.showTop);
+    keepTogether(menu, control, screen);
+}
+
+// Window managers that keep a transient window above its owner do this themselves; the others
+// (and any, for a window that was raised over the strip's satellites without the strip) have
+// the satellites put back right above the main window, never higher: whatever raised the strip,
+// the set comes up whole, and a set that is under another program's window stays under it.
+void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen)
+{
+    if (menu.isMinimized() || !control.isVisible() || !screen.isVisible())
+        return;
+    xwindow::keepStates(&control);
+    xwindow::keepStates(&screen);
+    const docking::Stacking order = xwindow::stacking();
+    // A window manager that does not restack on a pager's word (fluxbox) leaves the order as
+    // it was: asked once for each order, not on every tick.
+    static docking::Stacking asked;
+    if (order == asked
+        || docking::together(order, xwindow::id(&menu), xwindow::id(&control),
+                             xwindow::id(&screen)))
+        return;
+    asked = order;
+    qCDebug(lcDock) << "satellites restacked above the main window";
+    xwindow::restackAbove(&control, &menu);
+    xwindow::restackAbove(&screen, &control);
 }
 
 bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)

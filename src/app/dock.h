@@ -21,6 +21,10 @@ docking::Geometry read(const QWidget &menu, const QRect &menuFrame, const QWidge
 // minimised and shown otherwise.
 void tick(QWidget &menu, QWidget &control, QWidget &screen);
 
+// Puts the satellites back right above the main window in the stacking order where another
+// window has come between them.
+void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen);
+
 // Whether a satellite is still on its way into sight (veiled until it stands docked, or held
 // unmapped until a restored main window stands still): ticks then come quicker than the timer's.
 bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen);

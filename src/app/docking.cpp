@@ -57,4 +57,20 @@ std::optional<Place> fitOnScreen(const Area &set, const Area &screen)
     return p;
 }
 
+bool together(const Stacking &order, std::uint32_t menu, std::uint32_t control,
+              std::uint32_t show)
+{
+    const auto strip = std::find(order.begin(), order.end(), menu);
+    if (strip == order.end())
+        return true;
+    const auto listed = [&order](std::uint32_t w) {
+        return std::find(order.begin(), order.end(), w) != order.end();
+    };
+    const auto count = static_cast<std::ptrdiff_t>(listed(control) + listed(show));
+    if (std::distance(strip, order.end()) - 1 < count)
+        return false;
+    return std::all_of(strip + 1, strip + 1 + count,
+                       [control, show](std::uint32_t w) { return w == control || w == show; });
+}
+
 } // namespace docking

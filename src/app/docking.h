@@ -2,7 +2,9 @@
 // window so that they can be checked on their own.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace docking {
 
@@ -53,5 +55,15 @@ struct Place
 // does already. A set larger than the screen keeps its top-left corner, with the title bar and
 // the menu, on it.
 std::optional<Place> fitOnScreen(const Area &set, const Area &screen);
+
+// The window manager's stacking order, bottom first, as it lists its clients.
+using Stacking = std::vector<std::uint32_t>;
+
+// Whether the set stands together in the stacking order: the satellites the list holds right
+// above the main window, in either order, with no other program's window between. A satellite
+// the list does not hold (not mapped) is not asked for, and a list without the main window
+// (not mapped, or a window manager that keeps no such list) says nothing against the set.
+bool together(const Stacking &order, std::uint32_t menu, std::uint32_t control,
+              std::uint32_t show);
 
 } // namespace docking

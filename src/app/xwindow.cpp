@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -163,12 +164,56 @@ void keepOffTaskbar(QWidget *w)
     xcb_flush(x);
 }
 
-void raise(const QWidget *w)
+namespace {
+
+void changeState(xcb_connection_t *x, xcb_window_t window, uint32_t action, xcb_atom_t first,
+                 xcb_atom_t second)
+{
+    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = state;
+    message.data.data32[0] = action;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    message.data.data32[3] = 2; // from a pager
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+} // namespace
+
+void keepStates(const QWidget *w)
 {
     xcb_connection_t *x = connection();
     const xcb_window_t window = nativeWindow(w);
     if (!x || window == XCB_WINDOW_NONE)
         return;
+    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    static const xcb_atom_t taskbar = atom(x, "_NET_WM_STATE_SKIP_TASKBAR");
+    static const xcb_atom_t pager = atom(x, "_NET_WM_STATE_SKIP_PAGER");
+    static const xcb_atom_t attention = atom(x, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const auto cookie = xcb_get_property(x, 0, window, state, XCB_ATOM_ATOM, 0, 64);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return;
+    const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const auto has = [v, n = reply->value_len](xcb_atom_t a) { return std::find(v, v + n, a) != v + n; };
+    if (!has(taskbar))
+        changeState(x, window, 1, taskbar, pager); // add
+    if (has(attention))
+        changeState(x, window, 0, attention, XCB_ATOM_NONE); // remove
+    xcb_flush(x);
+}
+
+namespace {
+
+void sendRestack(xcb_connection_t *x, xcb_window_t window, xcb_window_t sibling)
+{
     static const xcb_atom_t restack = atom(x, "_NET_RESTACK_WINDOW");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -176,15 +221,78 @@ void raise(const QWidget *w)
     message.window = window;
     message.type = restack;
     message.data.data32[0] = 2; // from a pager
-    // No sibling: on top, which is just above the active window. KWin would stack the window
-    // under a sibling named here.
-    message.data.data32[1] = XCB_WINDOW_NONE;
+    message.data.data32[1] = sibling;
     message.data.data32[2] = XCB_STACK_MODE_ABOVE;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     xcb_send_event(x, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(x);
+}
+
+} // namespace
+
+void raise(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    // No sibling: on top, which is just above the active window. KWin would stack the window
+    // under a sibling named here.
+    sendRestack(x, window, XCB_WINDOW_NONE);
+}
+
+std::vector<std::uint32_t> stacking()
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return {};
+    static const xcb_atom_t list = atom(x, "_NET_CLIENT_LIST_STACKING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const auto cookie = xcb_get_property(x, 0, root, list, XCB_ATOM_WINDOW, 0, 4096);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
+        return {};
+    const auto *v = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(v, v + reply->value_len);
+}
+
+bool mapped(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return w->isVisible();
+    const auto cookie = xcb_get_window_attributes(x, window);
+    Owned<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(x, cookie, nullptr), &std::free);
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+std::uint32_t id(const QWidget *w)
+{
+    return nativeWindow(w);
+}
+
+void keepAbove(QWidget *w, const QWidget *owner)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w), ownerWindow = nativeWindow(owner);
+    if (!x || window == XCB_WINDOW_NONE || ownerWindow == XCB_WINDOW_NONE)
+        return;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &ownerWindow);
+    xcb_flush(x);
+}
+
+void restackAbove(const QWidget *w, const QWidget *sibling)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w), below = nativeWindow(sibling);
+    if (!x || window == XCB_WINDOW_NONE || below == XCB_WINDOW_NONE)
+        return;
+    sendRestack(x, window, below);
 }
 
 } // namespace xwindow

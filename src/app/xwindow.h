@@ -6,6 +6,9 @@
 #include <QMargins>
 #include <QRect>
 
+#include <cstdint>
+#include <vector>
+
 class QWidget;
 
 namespace xwindow {
@@ -25,9 +28,33 @@ void moveTo(QWidget *w, QPoint devicePixel);
 // before every map: a window manager drops the states of a window it withdraws.
 void keepOffTaskbar(QWidget *w);
 
+// Asks the window manager again, as for a mapped window, to keep it off the taskbar and the
+// pager where it has dropped those states since the map (icewm does, for a satellite mapped
+// while it restores the main window), and takes back a wish for attention that a window
+// manager put on it: KWin flags a window mapped without the focus, icewm one raised while the
+// program was not active, and a satellite never wants more attention than the strip.
+void keepStates(const QWidget *w);
+
 // Asks the window manager to raise the window as a pager does: window managers that keep a
 // program's own requests from lifting a window over the active program's (mutter does, by the
 // time of the user's last action in that window) follow a pager's.
 void raise(const QWidget *w);
+
+// The window manager's stacking order of its clients, bottom first (one round trip); empty
+// where the program does not run on X or the window manager keeps no such list.
+std::vector<std::uint32_t> stacking();
+// Whether the window is mapped on the X server now (an iconified window is not).
+bool mapped(const QWidget *w);
+// The window's id on the X server, 0 where it has none yet.
+std::uint32_t id(const QWidget *w);
+
+// Makes a satellite transient for the main window: window managers keep a transient window
+// above its owner and raise it with the owner, whatever raised the owner. Called after every
+// map, as Qt clears the hint when it maps a plain window.
+void keepAbove(QWidget *w, const QWidget *owner);
+
+// Asks the window manager, as a pager does, to stack the window right above the sibling: it
+// then comes no higher than the sibling stands, and takes the focus from no one.
+void restackAbove(const QWidget *w, const QWidget *sibling);
 
 } // namespace xwindow

@@ -1,5 +1,6 @@
 // The panel's playlist in memory: never shown, read by count and by index, where an index
-// that names no entry reads as the empty text.
+// that names no entry reads as the empty text. Unread while its file did not answer: it is then
+// empty until the file does.
 #pragma once
 
 #include <QString>
@@ -16,7 +17,10 @@ public:
     void clear() { m_entries.clear(); }
     void append(const QStringList &entries) { m_entries.append(entries); }
     const QStringList &entries() const { return m_entries; }
+    bool unread() const { return m_unread; }
+    void setUnread(bool unread) { m_unread = unread; }
 
 private:
     QStringList m_entries;
+    bool m_unread = false;
 };

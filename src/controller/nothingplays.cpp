@@ -22,6 +22,11 @@ QString missingReason(const QString &firstMissing)
     return QStringLiteral("找不到播放清單中的檔案：\n") + firstMissing;
 }
 
+QString unreadReason()
+{
+    return QStringLiteral("讀不到播放清單檔案：它沒有回應。\n回應以後就照清單播放。");
+}
+
 QString unplayableReason(const QString &firstThere)
 {
     if (firstThere.isEmpty())

@@ -19,6 +19,8 @@ QString missingReason(const QString &firstMissing);
 // For a list of files that are there but none of which plays, with the first of them; none
 // while the files are still being looked at. The engine's reasons are the dialog's to show.
 QString unplayableReason(const QString &firstThere = {});
+// For a list whose playlist file does not answer (a share that stopped answering).
+QString unreadReason();
 
 } // namespace nothingplays
 

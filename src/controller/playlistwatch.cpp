@@ -1,8 +1,6 @@
-// Following the playlist file: reading it anew, finding the current item in the new list, and
-// telling when a burst of changes has settled.
+// Following the playlist file: finding the current item in a new list, and telling when a burst
+// of changes to the file has settled.
 #include "controller/playlistwatch.h"
-
-#include "playlist/playlistfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,45 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace playlistwatch {
-
-Reading read(const QString &filePath)
-{
-    Reading reading;
-    // As the start-up reads it: only a regular file, so that a FIFO or a device put in its
-    // place cannot hold the set.
-    if (!QFileInfo(filePath).isFile()) {
-        reading.problem = QStringLiteral("it is missing or not a regular file");
-        return reading;
-    }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reading.problem = file.errorString();
-        return reading;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reading.problem = file.errorString();
-        return reading;
-    }
-    // Every writer of the file writes its header line whole first, even for an empty list.
-    if (bytes.isEmpty()) {
-        reading.problem = QStringLiteral("it is empty");
-        return reading;
-    }
-    if (!bytes.contains('\n') && !bytes.contains('\r')) {
-        reading.problem = QStringLiteral("it ends inside its header line");
-        return reading;
-    }
-    reading.usable = true;
-    reading.entries = playlistfile::parse(bytes);
-    return reading;
-}
 
 Place follow(const QStringList &before, int nowIndex, const QStringList &after)
 {
@@ -78,10 +39,10 @@ namespace {
 
 // Which file the name stands for just now, and how it was last changed; other files coming
 // and going in the same folder leave it as it is. Empty while there is none.
-QByteArray identityOf(const QByteArray &path)
+QByteArray identityOf(const QString &path)
 {
     struct stat st = {};
-    if (::stat(path.constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return QByteArray::number(qulonglong(st.st_dev)) + ':'
            + QByteArray::number(qulonglong(st.st_ino)) + ':'
@@ -92,100 +53,59 @@ QByteArray identityOf(const QByteArray &path)
 
 } // namespace
 
-// Shared by the watch and its thread, which outlives the watch when the file system holds it.
-struct PlaylistWatch::Looker
-{
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
-    bool looked = false;
-    QByteArray identity;
-    std::chrono::steady_clock::time_point at; // when the look that found identity began
-};
-
-PlaylistWatch::PlaylistWatch(const QString &filePath, std::function<bool()> held, QObject *parent)
+PlaylistWatch::PlaylistWatch(const QString &filePath, playlistwatch::Timings timings,
+                             QObject *parent)
     : QObject(parent)
     , m_file(filePath)
-    , m_held(std::move(held))
-    , m_watcher(new QFileSystemWatcher(this))
+    , m_timings(timings)
+    , m_quiet(new QTimer(this))
+    , m_poll(new QTimer(this))
 {
-    m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, &PlaylistWatch::quiet);
+    m_quiet->setSingleShot(true);
+    connect(m_quiet, &QTimer::timeout, this, &PlaylistWatch::settled);
+    m_poll->setInterval(m_timings.pollMs);
+    connect(m_poll, &QTimer::timeout, this, &PlaylistWatch::poll);
+}
+
+void PlaylistWatch::begin()
+{
+    m_watcher = new QFileSystemWatcher(this);
     // The folder tells of a file renamed over the playlist, removed or made anew; the file
     // itself tells of a write in place.
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &PlaylistWatch::noticed);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (identityOf(QFile::encodeName(m_file)) != m_identity)
+        if (identityOf(m_file) != m_identity)
             noticed();
     });
-    m_looker = std::make_shared<Looker>();
-    std::thread([looker = m_looker, path = QFile::encodeName(m_file)] {
-        std::unique_lock lock(looker->mutex);
-        while (!looker->stop) {
-            lock.unlock();
-            const auto at = std::chrono::steady_clock::now();
-            const QByteArray identity = identityOf(path);
-            lock.lock();
-            looker->identity = identity;
-            looker->at = at;
-            looker->looked = true;
-            looker->wake.wait_for(lock, std::chrono::milliseconds(pollMs),
-                                  [&looker] { return looker->stop; });
-        }
-    }).detach();
-    m_poll.setInterval(pollMs);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        std::unique_lock lock(m_looker->mutex);
-        if (!m_looker->looked || m_looker->identity == m_looked)
-            return;
-        m_looked = m_looker->identity;
-        // A look begun before the kernel's last word on the file is older than what the watch
-        // knows, and would count that change twice.
-        const bool fresh = m_looker->at >= m_identityAt;
-        lock.unlock();
-        // A change the kernel told of is the watch's already.
-        if (fresh && m_looked != m_identity)
-            noticed();
-    });
-    m_poll.start();
     const QString folder = QFileInfo(m_file).absolutePath();
     if (QFileInfo(folder).isDir())
         m_watcher->addPath(folder);
     watchFile();
+    m_poll->start();
 }
 
 // A watch stays on the file it was put on; after a rename over the name, or a removal, it is
 // put again on whatever the name now stands for.
 void PlaylistWatch::watchFile()
 {
-    m_identityAt = std::chrono::steady_clock::now();
-    m_identity = identityOf(QFile::encodeName(m_file));
+    m_identity = identityOf(m_file);
     m_watcher->removePath(m_file);
     if (QFileInfo(m_file).isFile())
         m_watcher->addPath(m_file);
 }
 
-PlaylistWatch::~PlaylistWatch()
+// A change no event told of.
+void PlaylistWatch::poll()
 {
-    const std::lock_guard lock(m_looker->mutex);
-    m_looker->stop = true;
-    m_looker->wake.notify_all();
+    if (identityOf(m_file) != m_identity)
+        noticed();
 }
 
 void PlaylistWatch::noticed()
 {
     watchFile();
-    if (!m_quiet.isActive())
+    if (!m_quiet->isActive())
         m_burst.start();
-    const qint64 left = std::max<qint64>(0, longestMs - m_burst.elapsed());
-    m_quiet.start(int(std::min<qint64>(quietMs, left)));
-}
-
-void PlaylistWatch::quiet()
-{
-    if (m_held && m_held()) {
-        m_quiet.start(heldRetryMs);
-        return;
-    }
-    Q_EMIT settled();
+    const qint64 left = std::max<qint64>(0, m_timings.longestMs - m_burst.elapsed());
+    m_quiet->start(int(std::min<qint64>(m_timings.quietMs, left)));
 }

@@ -7,24 +7,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <chrono>
-#include <functional>
-#include <memory>
 
 class QFileSystemWatcher;
 
 namespace playlistwatch {
-
-// A fresh read of the file. Not usable: it cannot be read (gone, not a regular file, refused),
-// or it is plainly not a whole playlist yet (no bytes, or not even the header line ended, as a
-// program that writes in place leaves it for a moment); the set then keeps the list it has.
-struct Reading
-{
-    bool usable = false;
-    QStringList entries;
-    QString problem; // why not usable, for the message
-};
-Reading read(const QString &filePath);
 
 // Where the set goes in a list read anew. The item at nowIndex, when it is still listed, keeps
 // playing at its new place (the same occurrence of a path listed more than once, counted from
@@ -37,28 +23,35 @@ struct Place
 };
 Place follow(const QStringList &before, int nowIndex, const QStringList &after);
 
+// How long the watch waits. A burst of changes counts once, when the file has been quiet for
+// quietMs, or at the latest longestMs after the burst began. The kernel tells only of changes
+// made on this machine; one made on another that shares the folder is found by looking at the
+// file every pollMs. While a dialog of the set is open a change waits, asked again every
+// heldRetryMs.
+struct Timings
+{
+    int quietMs = 300;
+    int longestMs = 2000;
+    int pollMs = 2000;
+    int heldRetryMs = 250;
+};
+
 } // namespace playlistwatch
 
 // Tells when the file has changed and settled. It follows the name, not the file it named: a
 // save that writes a new file and renames it over the old one is seen, and so are the changes
-// after it, and a file that went and came back.
+// after it, and a file that went and came back. Every look it takes at the file is made on the
+// thread it lives on, which the program keeps apart from the GUI (PlaylistFollow): a share that
+// stops answering holds that thread, not the set.
 class PlaylistWatch : public QObject
 {
     Q_OBJECT
 public:
-    // A burst of changes counts once, when the file has been quiet for quietMs, or at the
-    // latest longestMs after the burst began. While held() says so (a dialog of the set is
-    // open), a change waits, and is told once held() no longer says so.
-    static constexpr int quietMs = 300;
-    static constexpr int longestMs = 2000;
-    static constexpr int heldRetryMs = 250;
-    // The kernel tells only of changes made on this machine; one made on another that shares
-    // the folder is found by looking at the file now and then, from a thread of its own, so
-    // that looking at a share that stops answering holds that thread, not the set.
-    static constexpr int pollMs = 2000;
+    explicit PlaylistWatch(const QString &filePath, playlistwatch::Timings timings = {},
+                           QObject *parent = nullptr);
 
-    PlaylistWatch(const QString &filePath, std::function<bool()> held, QObject *parent = nullptr);
-    ~PlaylistWatch() override;
+    // Puts the watch on the file and its folder; on the watch's own thread.
+    void begin();
 
 Q_SIGNALS:
     void settled();
@@ -66,17 +59,14 @@ Q_SIGNALS:
 private:
     void noticed();
     void watchFile();
-    void quiet();
-    struct Looker;
+    void poll();
 
     QString m_file;
-    std::function<bool()> m_held;
+    playlistwatch::Timings m_timings;
     QFileSystemWatcher *m_watcher = nullptr;
-    QTimer m_quiet;
-    QTimer m_poll;
+    // Children, so that they move to the watch's thread with it.
+    QTimer *m_quiet = nullptr;
+    QTimer *m_poll = nullptr;
     QElapsedTimer m_burst;
     QByteArray m_identity;
-    std::chrono::steady_clock::time_point m_identityAt; // when m_identity was last looked at
-    QByteArray m_looked; // what the thread saw when last asked
-    std::shared_ptr<Looker> m_looker;
 };

@@ -1,6 +1,7 @@
 // The set's state and rules.
 #include "controller/set.h"
 
+#include "app/filelook.h"
 #include "controller/crashmark.h"
 #include "controller/knob.h"
 #include "controller/playlistwatch.h"
@@ -27,6 +28,20 @@ Set::Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen)
     , m_screen(std::move(screen))
 {}
 
+// The file answers at once from a local disk; one on a share that stopped answering must not
+// hold the set, whose windows then come up with the list unread.
+std::optional<QStringList> Set::readListBriefly(std::optional<ListRead> &unanswered)
+{
+    const QString file = playlistfile::path();
+    ListRead look([file] { return playlistfile::readFile(file); }, file);
+    const std::optional<playlistfile::Reading> reading = look.wait(listWait);
+    if (!reading) {
+        unanswered = look;
+        return std::nullopt;
+    }
+    return reading->entries;
+}
+
 Set::~Set()
 {
     QObject::disconnect(m_heardFailures);
@@ -49,19 +64,21 @@ Player &Set::player()
 void Set::loadList()
 {
     list.clear();
-    list.append(playlistfile::read(playlistfile::path()));
     index = 0;
+    std::optional<ListRead> unanswered;
+    const std::optional<QStringList> entries = readListBriefly(unanswered);
+    list.setUnread(!entries);
+    if (entries)
+        list.append(*entries);
+    else if (m_listWanted)
+        m_listWanted(*unanswered);
 }
 
-// Every step is tried in turn.
-void Set::restore()
+// An item that ended the last run abnormally is passed over: the set starts at the next one.
+std::optional<double> Set::passOverCrashed(std::optional<int> mark, std::optional<double> position)
 {
     SettingsStore &store = SettingsStore::instance();
-    loadList();
-    if (const auto stored = numbertext::toInt16(store.readLastIndex()))
-        index = *stored;
-    const std::optional<int> passedOver =
-        crashmark::resumeAfter(crashmark::take(), index, list.count());
+    const std::optional<int> passedOver = crashmark::resumeAfter(mark, index, list.count());
     if (passedOver) {
         qWarning("kadrix: the last run ended abnormally on item %d; starting on the next one.",
                  int(index));
@@ -70,17 +87,58 @@ void Set::restore()
         // stored it, the next start passes over that one in turn.
         store.writeLastIndex(numbertext::fromWhole(index));
         store.writeLastPos(numbertext::fromDouble(0.0));
+        position.reset();
     }
     crashmark::setItem(index);
-    showSwitch(false);
+    return position;
+}
+
+// Every step is tried in turn. A list that has not answered yet is taken once it does, at the
+// stored item and position as if it had answered at once.
+void Set::restore()
+{
+    SettingsStore &store = SettingsStore::instance();
+    loadList();
+    if (const auto stored = numbertext::toInt16(store.readLastIndex()))
+        index = *stored;
+    const std::optional<int> mark = crashmark::take();
     std::optional<double> position = numbertext::toDouble(store.readLastPos());
-    if (passedOver)
+    if (list.unread()) {
+        m_restorePending = Restore{mark, position};
         position.reset();
+        crashmark::setItem(index);
+    } else {
+        position = passOverCrashed(mark, position);
+    }
+    showSwitch(false);
     park(position);
     // Text that is no number leaves the set off, like any number other than 1.
     const auto autoPlay = numbertext::toDouble(store.readAutoPlay());
     if (autoPlay && *autoPlay == 1.0)
         switchOn();
+}
+
+void Set::takeList(const QStringList &entries)
+{
+    list.clear();
+    list.append(entries);
+    list.setUnread(false);
+    std::optional<double> position = 0.0;
+    if (const std::optional<Restore> restored = std::exchange(m_restorePending, std::nullopt)) {
+        position = passOverCrashed(restored->mark, restored->position);
+    } else {
+        index = 0;
+        crashmark::setItem(index);
+    }
+    SetScreen &screen = m_screen();
+    Player &player = this->player();
+    player.setFile(list.text(index));
+    if (!m_switchedOn || screen.warmingUp())
+        player.stop();
+    if (position)
+        player.setPosition(*position);
+    m_setWithoutFile = 0;
+    refreshNoSignal();
 }
 
 // Each step is tried whatever the one before did: an empty playlist fails the file and must
@@ -98,16 +156,37 @@ void Set::park(std::optional<double> position)
 
 void Set::reloadAndPark()
 {
+    m_restorePending.reset();
     loadList();
     park(0.0);
 }
 
 // The list is taken from the file just written, never from the dialog, so the set holds
 // exactly what the next start will read.
+// The file is written off the GUI thread: a folder that stops answering must not hold the set.
+// A write that has not answered in a moment counts as failed; should it land later, the set
+// takes the list from the file as it takes any rewrite.
 bool Set::saveSettings(const QStringList &entries, bool autoPlay, QString *error)
 {
-    if (!playlistfile::write(playlistfile::path(), entries, error))
+    struct Written
+    {
+        bool done = false;
+        QString why;
+    };
+    const QString file = playlistfile::path();
+    filelook::Look<Written> look(
+        [file, entries] {
+            Written written;
+            written.done = playlistfile::write(file, entries, &written.why);
+            return written;
+        },
+        file + QStringLiteral(" (written)"));
+    const std::optional<Written> written = look.wait(saveWait);
+    if (!written || !written->done) {
+        if (error)
+            *error = written ? written->why : QStringLiteral("它所在的資料夾沒有回應。");
         return false;
+    }
     // Another program may hold the store just now; the choice is then written once it is free.
     if (!SettingsStore::instance().writeAutoPlayOrKeep(autoPlay ? QStringLiteral("1")
                                                                 : QStringLiteral("0")))
@@ -238,7 +317,10 @@ void Set::refreshNoSignal()
         !screen.covered() && !hasFile && (count == 0 || m_setWithoutFile > count);
     if (!shown || count == 0) {
         m_reason.reset();
-        screen.showNoSignal(shown, count == 0, QString());
+        if (list.unread())
+            screen.showNoSignal(shown, false, nothingplays::unreadReason());
+        else
+            screen.showNoSignal(shown, count == 0, QString());
         return;
     }
     m_reason.update(list.entries(), index);
@@ -256,6 +338,9 @@ void Set::tick()
     SettingsStore::instance().writeKept();
     // Once a tick, and after each write below: only a write, or another program, changes it.
     forgetIfStoreRemade(SettingsStore::instance());
+    // While the list waits for its file, the stored place is where it resumes once it comes.
+    if (list.unread())
+        return;
     // A failed store write (a full disk, a read-only folder) must not stop the loop: it is
     // skipped, and the next tick writes again.
     storeIfChanged(&SettingsStore::writeLastIndex, numbertext::fromWhole(index), m_storedIndex);

@@ -4,12 +4,15 @@
 // writes). The windows show what it says.
 #pragma once
 
+#include "app/filelook.h"
 #include "controller/entrylist.h"
+#include "playlist/playlistfile.h"
 #include "controller/nothingplays.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -69,8 +72,21 @@ public:
     // 1 (high) to 3 (low).
     int knob() const { return m_knob; }
 
-    // Reads the playlist file into the list and goes to its first entry.
+    // Reads the playlist file into the list and goes to its first entry. The file is read off
+    // the GUI thread and waited for listWait at most; a file that has not answered by then
+    // leaves the list unread and empty, and the set asks for it (setListWanted).
     void loadList();
+    static constexpr std::chrono::milliseconds listWait{300};
+    // How long OK waits for the playlist file to be written.
+    static constexpr std::chrono::milliseconds saveWait{750};
+    // Given the read of the list that did not answer in time; whoever follows the file then
+    // hands the list over by takeList once it answers.
+    using ListRead = filelook::Look<playlistfile::Reading>;
+    void setListWanted(std::function<void(ListRead)> wanted) { m_listWanted = std::move(wanted); }
+    // The list read at last: the set takes it as the read it waited for would have given it
+    // (at the start the stored item and position, after OK the first entry), and places the
+    // player as it is switched.
+    void takeList(const QStringList &entries);
     // The stored item at the stored position, stopped behind the black cover, and switched on
     // when auto-play is set. An item that ended the last run abnormally is passed over.
     void restore();
@@ -102,6 +118,14 @@ public:
     const FailedFiles &failedFiles() const { return m_failed; }
 
 private:
+    // What the start-up would have done with the list, kept while the list is unread.
+    struct Restore
+    {
+        std::optional<int> mark;
+        std::optional<double> position;
+    };
+    std::optional<QStringList> readListBriefly(std::optional<ListRead> &unanswered);
+    std::optional<double> passOverCrashed(std::optional<int> mark, std::optional<double> position);
     Player &player();
     // The player given the entry at the index, stopped, at the position when there is one,
     // behind the black cover.
@@ -121,6 +145,8 @@ private:
     QString m_storedIndex;
     QString m_storedPos;
     quint64 m_storeGeneration = 0;
+    std::function<void(ListRead)> m_listWanted;
+    std::optional<Restore> m_restorePending;
     FailedFiles m_failed;
     NoSignalReason m_reason{m_failed, [this] { refreshNoSignal(); }};
     const Player *m_heard = nullptr;

@@ -1,46 +1,23 @@
-// The bounded check of an entry on a thread of its own.
+// The bounded check of an entry on a thread of its own, one of the looks at the user's files
+// (app/filelook.h): a check still out is one more look at that file still out.
 #include "player/filecheck.h"
 
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include "app/filelook.h"
+
 #include <utility>
 
-struct FileCheck::Job
+struct FileCheck::Job : filelook::detail::Job
 {
     QString entry;
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
     bool wanted = true;
     PlayableFile file;
     std::function<void()> onFinished;
 };
 
-namespace {
-// Checks whose threads may still be out, by entry; only the GUI thread reads and writes it.
-std::map<QString, std::weak_ptr<FileCheck::Job>> &checksOut()
-{
-    static std::map<QString, std::weak_ptr<FileCheck::Job>> jobs;
-    return jobs;
-}
-} // namespace
-
+// Any look at the entry still out counts, the dialog's and the 無訊號 card's among them.
 bool FileCheck::stillChecking(const QString &entry)
 {
-    auto &jobs = checksOut();
-    for (auto it = jobs.begin(); it != jobs.end();) {
-        const std::shared_ptr<Job> job = it->second.lock();
-        bool out = false;
-        if (job) {
-            const std::lock_guard lock(job->mutex);
-            out = !job->finished;
-        }
-        it = out ? std::next(it) : jobs.erase(it);
-    }
-    return jobs.count(entry) > 0;
+    return filelook::stillOut(entry);
 }
 
 FileCheck::~FileCheck()
@@ -64,26 +41,25 @@ void FileCheck::start(const QString &entry, std::chrono::milliseconds wait,
     auto job = std::make_shared<Job>();
     job->entry = entry;
     m_job = job;
-    try {
-        std::thread([job] {
-            PlayableFile file = PlayableFile::open(job->entry);
-            const std::lock_guard lock(job->mutex);
-            job->finished = true;
-            if (job->wanted) {
-                job->file = std::move(file);
-                if (job->onFinished)
-                    job->onFinished();
-            }
-            job->done.notify_all();
-            // A file nobody wants any more is closed here, off the GUI thread, since closing
-            // a file on a share that stopped answering may wait as long as reading it.
-        }).detach();
-    } catch (const std::system_error &) {
+    const bool started = filelook::detail::run([job] {
+        PlayableFile file = PlayableFile::open(job->entry);
+        const std::lock_guard lock(job->mutex);
+        job->finished = true;
+        if (job->wanted) {
+            job->file = std::move(file);
+            if (job->onFinished)
+                job->onFinished();
+        }
+        job->done.notify_all();
+        // A file nobody wants any more is closed here, off the GUI thread, since closing
+        // a file on a share that stopped answering may wait as long as reading it.
+    });
+    if (!started) {
         // No thread to be had: the entry reads as one that cannot be played.
         job->finished = true;
         return;
     }
-    checksOut()[entry] = job;
+    filelook::detail::markOut(entry, job);
     std::unique_lock lock(job->mutex);
     if (!job->done.wait_for(lock, wait, [&] { return job->finished; }))
         job->onFinished = std::move(finished);

@@ -9,8 +9,14 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 // The folder the build installs the program to (CMake's bindir).
 #ifndef KADRIX_INSTALLED_BINDIR
@@ -83,6 +89,13 @@ void syncFolderOf(const QString &filePath)
         ::close(fd);
 }
 
+// The per-user data folder's own, which a save makes when it is not there yet.
+QString &folderToMake()
+{
+    static QString folder;
+    return folder;
+}
+
 QString &overriddenPath()
 {
     static QString overridden;
@@ -129,7 +142,7 @@ QString usualPath()
     place.home = QDir::homePath();
     const QString file = pathFor(place);
     if (file != beside)
-        QDir().mkpath(QFileInfo(file).path()); // a failure here shows when the save fails
+        folderToMake() = QFileInfo(file).absolutePath();
     return file;
 }
 
@@ -143,36 +156,89 @@ QString path()
     return usual;
 }
 
+namespace {
+
+// Takes the file's bytes as they come, a line at a time, and keeps no more of a line than an
+// entry can be.
+class Parser
+{
+public:
+    void feed(QByteArrayView bytes)
+    {
+        const char *at = bytes.data();
+        const char *const end = at + bytes.size();
+        while (at < end && !done()) {
+            if (std::exchange(m_afterCr, false) && *at == '\n') {
+                ++at; // the LF of CR LF
+                continue;
+            }
+            const char *stop = std::find_if(at, end, [](char c) { return c == '\r' || c == '\n'; });
+            const QByteArrayView part(at, stop - at);
+            m_hash = m_hash || part.contains('#');
+            const qsizetype room = longestLine - m_line.size();
+            if (part.size() > room)
+                m_overlong = true;
+            else
+                m_line.append(part);
+            at = stop;
+            if (stop < end) {
+                m_afterCr = *stop == '\r';
+                ++at;
+                endLine();
+            }
+        }
+    }
+    // A last line without its line end is read like any other.
+    void finish()
+    {
+        if (!done() && (!m_line.isEmpty() || m_overlong))
+            endLine();
+    }
+    bool done() const { return m_stopLine > 0 || m_entries.size() >= maxEntries; }
+    bool headerEnded() const { return m_lines > 0; }
+
+    QStringList m_entries;
+    int m_stopLine = 0;
+    QList<int> m_skipped;
+
+private:
+    void endLine()
+    {
+        ++m_lines;
+        const bool overlong = std::exchange(m_overlong, false);
+        const bool hash = std::exchange(m_hash, false);
+        const QByteArray line = std::exchange(m_line, {});
+        if (m_lines == 1)
+            return; // the header
+        if (overlong) {
+            m_skipped << m_lines;
+            return;
+        }
+        if (!hash) {
+            m_stopLine = m_lines;
+            return;
+        }
+        m_entries.append(entryOf(m_decode(line)));
+    }
+
+    LineDecoder m_decode;
+    QByteArray m_line;
+    bool m_overlong = false;
+    bool m_hash = false;
+    bool m_afterCr = false;
+    int m_lines = 0;
+};
+
+} // namespace
+
 QStringList parse(const QByteArray &bytes, int *stopLine)
 {
+    Parser parser;
+    parser.feed(bytes);
+    parser.finish();
     if (stopLine)
-        *stopLine = 0;
-    LineDecoder decode;
-    QStringList entries;
-    qsizetype at = 0;
-    bool headerRead = false;
-    while (at < bytes.size() && entries.size() < maxEntries) {
-        qsizetype end = at;
-        while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n')
-            ++end;
-        const QByteArrayView raw = QByteArrayView(bytes).sliced(at, end - at);
-        if (end < bytes.size() && bytes.at(end) == '\r')
-            ++end;
-        if (end < bytes.size() && bytes.at(end) == '\n') // LF alone, or the LF of CR LF
-            ++end;
-        at = end;
-        if (!headerRead) {
-            headerRead = true;
-            continue;
-        }
-        if (!raw.contains('#')) {
-            if (stopLine)
-                *stopLine = int(entries.size()) + 2;
-            break;
-        }
-        entries.append(entryOf(decode(raw)));
-    }
-    return entries;
+        *stopLine = parser.m_stopLine;
+    return parser.m_entries;
 }
 
 QByteArray format(const QStringList &entries)
@@ -185,18 +251,85 @@ QByteArray format(const QStringList &entries)
     return bytes;
 }
 
+namespace {
+
+QString lineNumbers(const QList<int> &lines)
+{
+    constexpr qsizetype named = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min(named, lines.size()); ++i)
+        numbers << QString::number(lines.at(i));
+    return numbers.join(QStringLiteral(", ")) + (lines.size() > named ? QStringLiteral(", …") : QString());
+}
+
+} // namespace
+
+Reading readFile(const QString &filePath)
+{
+    Reading reading;
+    // Opened without waiting for a writer, as a FIFO would make it, then taken only as a file.
+    const int fd = ::open(QFile::encodeName(filePath).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        reading.problem = QString::fromLocal8Bit(::strerror(errno));
+        return reading;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        reading.problem = QStringLiteral("it is not a regular file");
+        return reading;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Parser parser;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    bool failed = false;
+    while (!parser.done() && total < mostBytes) {
+        const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            reading.problem = QString::fromLocal8Bit(::strerror(errno));
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        parser.feed(QByteArrayView(buffer.constData(), got));
+    }
+    ::close(fd);
+    if (failed)
+        return reading;
+    const bool headerEnded = parser.headerEnded();
+    parser.finish();
+    if (!parser.m_skipped.isEmpty())
+        qWarning("kadrix: the playlist file %s has lines too long to name a file, passed over: "
+                 "line %s",
+                 qUtf8Printable(filePath), qUtf8Printable(lineNumbers(parser.m_skipped)));
+    // Every writer of the file writes its header line whole first, even for an empty list.
+    if (total == 0) {
+        reading.problem = QStringLiteral("it is empty");
+        return reading;
+    }
+    if (!headerEnded) {
+        reading.problem = QStringLiteral("it ends inside its header line");
+        return reading;
+    }
+    reading.usable = true;
+    reading.entries = parser.m_entries;
+    reading.stopLine = parser.m_stopLine;
+    reading.skippedLines = parser.m_skipped;
+    return reading;
+}
+
 QStringList read(const QString &filePath, int *stopLine)
 {
+    const Reading reading = readFile(filePath);
     if (stopLine)
-        *stopLine = 0;
-    // Only a regular file (or a link to one): opening a FIFO would hold the start-up until
-    // someone writes into it, and a device such as /dev/zero would be read without end.
-    if (!QFileInfo(filePath).isFile())
-        return {};
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parse(file.readAll(), stopLine);
+        *stopLine = reading.stopLine;
+    return reading.entries;
 }
 
 bool write(const QString &filePath, const QStringList &entries, QString *error)
@@ -216,6 +349,11 @@ bool write(const QString &filePath, const QStringList &entries, QString *error)
         return fail(QCoreApplication::translate("playlistfile", "播放清單最多只能有 %1 個檔案。")
                         .arg(maxEntries));
 
+    // The per-user data folder is made on first need (not when the place is worked out, which
+    // may be on a share that does not answer); a failure here shows as the save's.
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!folderToMake().isEmpty() && folder == folderToMake())
+        QDir().mkpath(folder);
     QString why;
     if (!wholefile::write(filePath, format(entries), &why))
         return fail(why);

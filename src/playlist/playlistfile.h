@@ -31,6 +31,12 @@ QString pathFor(const Place &place);
 // the usual place.
 void setPath(const QString &filePath);
 
+// A line longer than the longest the set writes (a path of PATH_MAX bytes, twice, and the "#"
+// between) names no file: it is passed over. A list built of such lines (a file of 2 GiB in
+// the playlist's place) is read only as far as the most entries a list can hold could reach.
+inline constexpr qsizetype longestLine = 2 * 4096 + 1;
+inline constexpr qint64 mostBytes = qint64(maxEntries + 1) * (longestLine + 2);
+
 // Each line that is valid UTF-8 is read as UTF-8, any other as Big5 (code page 950), so a file
 // written on a Traditional Chinese Windows reads the same, and so does one that both wrote to.
 // Lines end at CR, CR LF or LF. The first line is the header and is passed over; reading stops at a
@@ -40,7 +46,22 @@ QStringList parse(const QByteArray &bytes, int *stopLine = nullptr);
 // UTF-8 without byte-order mark, every line ending in CR LF.
 QByteArray format(const QStringList &entries);
 
-// A missing or unreadable file, or anything that is not a regular file, reads as no entries.
+// A read of the file. Not usable: it cannot be read (missing, not a regular file, refused), or
+// it is plainly not a whole playlist yet (no bytes, or not even the header line ended, as a
+// program that writes in place leaves it for a moment); its entries are then none.
+struct Reading
+{
+    bool usable = false;
+    QStringList entries;
+    int stopLine = 0;        // as parse() says
+    QList<int> skippedLines; // the numbers, from 1, of lines too long to be entries
+    QString problem;         // why not usable, for a message
+};
+// Streams the file, holding no more of it than a line; only a regular file is read, so that a
+// FIFO or a device put in its place cannot hold the reader. It looks at the disk: the program
+// reads off the GUI thread (filelook).
+Reading readFile(const QString &filePath);
+// The entries of readFile().
 QStringList read(const QString &filePath, int *stopLine = nullptr);
 // Replaces the file as a whole, so the old one stays intact on every failure; on failure
 // *error (when given) says why, in words for the user.

@@ -6,7 +6,7 @@
 #include "app/registry.h"
 #include "windows/tipbelow.h"
 #include "app/twips.h"
-#include "controller/playlistwatch.h"
+#include "controller/playlistfollow.h"
 #include "playlist/playlistfile.h"
 #include "windows/fshow.h"
 #include "windows/panelspots.h"
@@ -171,7 +171,14 @@ fControl::fControl(Set &set, QWidget *parent)
     connect(&m_settle, &QTimer::timeout, this, &fControl::announcePending);
 
     m_focusMark = new FocusMark(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { placeFocusMark(); });
+    m_focusFollow =
+        connect(qApp, &QApplication::focusChanged, this, [this] { placeFocusMark(); });
+}
+
+// The children's teardown moves the focus, after the panel has stopped being a panel.
+fControl::~fControl()
+{
+    disconnect(m_focusFollow);
 }
 
 // One control a physical control: the rocker a check box, checked while the set is switched
@@ -209,38 +216,17 @@ QString fControl::keysHint()
 // Restores the set as it was left (Set::restore).
 void fControl::Load()
 {
-    // Watched before it is read, so that no change after the read goes unseen. A dialog of the
-    // set holds the changes back: the file settings dialog reads and writes the list itself,
-    // and the set takes what stands in the file once the dialog has closed.
-    m_playlistWatch = new PlaylistWatch(
-        playlistfile::path(), [] { return QApplication::activeModalWidget() != nullptr; }, this);
-    connect(m_playlistWatch, &PlaylistWatch::settled, this, &fControl::followPlaylistFile);
+    // A dialog of the set holds the changes back: the file settings dialog reads and writes the
+    // list itself, and the set takes what stands in the file once the dialog has closed.
+    m_playlistFollow = new PlaylistFollow(
+        m_set, playlistfile::path(), [] { return QApplication::activeModalWidget() != nullptr; },
+        {}, this);
     m_set.restore();
 }
 
 void fControl::LoadList()
 {
     m_set.loadList();
-}
-
-// A rewrite that gives the list the set holds already (the dialog's own save among them)
-// changes nothing. A file that cannot be used keeps the list: a set left alone must not go
-// dark because a program wrote the file carelessly.
-void fControl::followPlaylistFile()
-{
-    const playlistwatch::Reading reading = playlistwatch::read(playlistfile::path());
-    if (!reading.usable) {
-        if (!m_playlistUnusable)
-            qWarning("kadrix: the playlist file %s cannot be used (%s); the set keeps the list "
-                     "it has until the file reads again.",
-                     qUtf8Printable(playlistfile::path()), qUtf8Printable(reading.problem));
-        m_playlistUnusable = true;
-        return;
-    }
-    m_playlistUnusable = false;
-    if (reading.entries == lstFile.entries())
-        return;
-    m_set.follow(reading.entries);
 }
 
 void fControl::igSOff_Click()

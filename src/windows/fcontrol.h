@@ -12,7 +12,8 @@
 #include <QWidget>
 #include <functional>
 
-class PlaylistWatch;
+class PlaylistFollow;
+class QKeyEvent;
 class QLabel;
 
 class fControl : public QWidget, public SetPanel
@@ -21,6 +22,7 @@ class fControl : public QWidget, public SetPanel
 public:
     // The panel shows the set and hands it its clicks and keys.
     explicit fControl(Set &set, QWidget *parent = nullptr);
+    ~fControl() override;
 
     void Load();
 
@@ -34,10 +36,8 @@ public:
     EntryList &lstFile = m_set.list;
     qint16 &NowIndex = m_set.index;
     void LoadList();
-    // The playlist file was changed by another program: the list is read anew, the item
-    // playing plays on where it is still listed, and the set otherwise goes, as it is switched,
-    // to the start of the entry at the same index or of the first.
-    void followPlaylistFile();
+    // Keeps the list as the playlist file says while the set runs (controller/playlistfollow.h).
+    PlaylistFollow *playlistFollow() const { return m_playlistFollow; }
 
     void igSOff_Click();
     void igSOn_Click();
@@ -90,14 +90,13 @@ private:
     // The switch or the knob holds the keyboard focus, reached by Tab: the panel keeps it.
     bool m_keyboardFocus = false;
     QWidget *m_focusMark = nullptr;
+    QMetaObject::Connection m_focusFollow;
     int m_wheel = 0;
     QElapsedTimer m_lastClick;
     QTimer m_settle;
     QString m_pendingAnnouncement;
 
-    PlaylistWatch *m_playlistWatch = nullptr;
-    // Said once while the file cannot be used, and again only after it could be once more.
-    bool m_playlistUnusable = false;
+    PlaylistFollow *m_playlistFollow = nullptr;
     // While the set is switched on, the desktop does not blank the screen.
     ScreenSaverInhibitor m_keepScreenOn;
 };

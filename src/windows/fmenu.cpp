@@ -148,11 +148,27 @@ void fMenu::fitToFrame()
         const double ratio = devicePixelRatioF();
         const QMargins extents = xwindow::frameExtents(this);
         const int frame = extents.left() + extents.right();
-        const int client =
-            qRound(std::max(0, twips::toDevicePixels(m_width, ratio) - frame) / ratio);
+        const int outer = twips::toDevicePixels(m_width, ratio) + satelliteBorders();
+        const int client = qRound(std::max(0, outer - frame) / ratio);
         if (width() != client || minimumWidth() != client || maximumWidth() != client)
             setFixedWidth(client);
     }
+}
+
+// A window manager that frames the satellites whatever they ask (fvwm3's and awesome's default
+// rules) makes them wider by their borders: the strip takes those widths too, so that the set
+// stays one rectangle.
+int fMenu::satelliteBorders() const
+{
+    int borders = 0;
+    for (const QWidget *w : {static_cast<const QWidget *>(registry::find<fControl>()),
+                             static_cast<const QWidget *>(registry::find<fShow>())}) {
+        if (w && w->isVisible()) {
+            const QMargins extents = xwindow::frameExtents(w);
+            borders += extents.left() + extents.right();
+        }
+    }
+    return borders;
 }
 
 bool fMenu::event(QEvent *event)
@@ -335,9 +351,12 @@ bool fMenu::inSet(const QWindow *window) const
     return registry::isLoaded<fShow>() && window == registry::get<fShow>(m_set).windowHandle();
 }
 
-// Window managers raise only the window the user clicked or chose, and the set is three
-// windows of which none is transient for another. Raising the other two puts them just above
-// the active one; they stay inactive, so the panel still never holds the focus.
+// Window managers raise only the window the user clicked or chose, with the windows transient
+// for it: the satellites come up with the main window. A satellite chosen from outside the set
+// (a click on the bezel) comes up alone; the main window is raised to it, and the satellites
+// with it. The satellites themselves are never raised: a window manager that keeps a program
+// from raising a window over the active program's flags such a window as wanting attention
+// (icewm), and the docking tick puts them back above the main window wherever it stands.
 void fMenu::raiseSetWith(QWindow *focused)
 {
     // Only an activation from outside the set raises it: a raise can make a window manager
@@ -349,12 +368,10 @@ void fMenu::raiseSetWith(QWindow *focused)
     if (!m_setActive || !cameFromOutside || !m_startedUp || program::ending()
         || !registry::isLoaded<fControl>() || !registry::isLoaded<fShow>())
         return;
-    QWidget *windows[] = {this, &registry::get<fControl>(m_set), &registry::get<fShow>(m_set)};
-    for (QWidget *w : windows) {
-        if (w->windowHandle() == focused || !w->isVisible() || w->isMinimized())
-            continue;
+    if (focused != windowHandle() && isVisible() && !isMinimized()) {
         // Raised the program's way too, for a window manager that does not follow a pager.
-        w->raise();
-        xwindow::raise(w);
+        raise();
+        xwindow::raise(this);
     }
+    dock::keepTogether(*this, registry::get<fControl>(m_set), registry::get<fShow>(m_set));
 }

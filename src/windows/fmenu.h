@@ -51,6 +51,7 @@ protected:
 
 private:
     void fitToFrame();
+    int satelliteBorders() const;
     // One of the set's windows became the active window: the other two come up with it.
     void raiseSetWith(QWindow *focused);
     bool inSet(const QWindow *window) const;

@@ -1,9 +1,11 @@
 // The file settings dialog.
 #include "windows/fsetting.h"
 
+#include "app/filelook.h"
 #include "app/twips.h"
 #include "controller/set.h"
 #include "playlist/fileinput.h"
+#include "playlist/entrystates.h"
 #include "playlist/listops.h"
 #include "playlist/playlistfile.h"
 #include "store/numbertext.h"
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -71,33 +72,35 @@ public:
     }
 };
 
-// An entry of the list. What it says beyond its text is worked out from the text each time it
-// is asked for, so an entry moved, or a file that appears or goes while the dialog is open,
-// never shows a stale mark; none of it is kept or saved.
-// A file that is there but did not play when the set last tried it is marked, from what the set
-// found then: the dialog opens no file to know it.
+// An entry of the list. What it says beyond its text comes from what the dialog has learnt of
+// its file off the GUI thread (EntryStates) and from what the set found when it last tried it
+// (a file that is there but did not play), looked up each time it is asked for, so an entry
+// moved never shows another's mark; none of it is kept or saved. Painting never asks the disk.
 class EntryItem : public QListWidgetItem
 {
 public:
-    EntryItem(const QString &path, const FailedFiles &failed)
+    EntryItem(const QString &path, const EntryStates *states, const FailedFiles &failed)
         : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
+        , m_states(states)
         , m_failed(failed)
     {}
-    QListWidgetItem *clone() const override { return new EntryItem(text(), m_failed); }
+    QListWidgetItem *clone() const override { return new EntryItem(text(), m_states, m_failed); }
     QVariant data(int role) const override
     {
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole
+            && role != Qt::ForegroundRole && role != Qt::DecorationRole)
+            return QListWidgetItem::data(role);
+        const QString mark = markText();
         switch (role) {
-        case Qt::ToolTipRole: {
+        case Qt::ToolTipRole:
             // The whole path: a long one is cut short in the middle of the row.
-            const QString why = problem();
-            return why.isEmpty() ? text() : text() + QStringLiteral("\n") + why;
-        }
-        case Qt::AccessibleDescriptionRole: {
-            const QString why = problem();
-            return why.isEmpty() ? QVariant() : why;
-        }
+            return mark.isEmpty() ? text() : text() + QStringLiteral("\n") + mark;
+        case Qt::AccessibleDescriptionRole:
+            return mark.isEmpty() ? QVariant() : mark;
         case Qt::ForegroundRole:
-            if (missing() && listWidget())
+            // Greyed: no file answers to it. A file that is there but did not play keeps its
+            // colour and carries a mark of its own.
+            if ((missing() || state() == EntryStates::State::NotAnswering) && listWidget())
                 return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
             return QListWidgetItem::data(role);
         case Qt::DecorationRole:
@@ -110,16 +113,28 @@ public:
     }
 
 private:
-    bool missing() const { return !QFileInfo::exists(text()); }
-    QString problem() const
+    EntryStates::State state() const
     {
-        if (missing())
+        return m_states->state(QListWidgetItem::data(Qt::DisplayRole).toString());
+    }
+    bool missing() const { return state() == EntryStates::State::Missing; }
+    QString markText() const
+    {
+        switch (state()) {
+        case EntryStates::State::Missing:
             return fSetting::missingText();
-        if (const std::optional<QString> reason = m_failed.reasonFor(text()))
+        case EntryStates::State::NotAnswering:
+            return fSetting::notAnsweringText();
+        default:
+            break;
+        }
+        if (const std::optional<QString> reason =
+                m_failed.reasonFor(QListWidgetItem::data(Qt::DisplayRole).toString()))
             return fSetting::unplayableText(*reason);
         return {};
     }
 
+    const EntryStates *m_states = nullptr;
     const FailedFiles &m_failed;
 };
 
@@ -163,6 +178,7 @@ QAction *action(QWidget *owner, const QString &caption, const QKeySequence &key)
 fSetting::fSetting(Set &set, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_set(set)
+    , m_states(new EntryStates(this))
 {
     setWindowTitle(QStringLiteral("檔案設定"));
     twips::setFixedSize(this, 5385, 4125);
@@ -277,6 +293,7 @@ fSetting::fSetting(Set &set, QWidget *parent)
         if (lstFile->count() == 0)
             placeHint();
     });
+    connect(m_states, &EntryStates::learnt, lstFile->viewport(), qOverload<>(&QWidget::update));
     // Grayed only ever comes from the store; once the user clicks, the box is a plain
     // checked-or-unchecked one again, so the user never chooses a value the store does not keep.
     connect(chkAutoPlay, &QCheckBox::clicked, chkAutoPlay,
@@ -305,16 +322,50 @@ void fSetting::Load()
         }
     }
     lstFile->clear();
-    int stopLine = 0;
-    addEntries(playlistfile::read(playlistfile::path(), &stopLine));
+    m_listRead = false;
+    const QString file = playlistfile::path();
+    filelook::Look<playlistfile::Reading> look([file] { return playlistfile::readFile(file); },
+                                               file);
+    if (const std::optional<playlistfile::Reading> reading = look.wait(Set::listWait)) {
+        showRead(*reading);
+        return;
+    }
+    // A folder that does not answer: the dialog comes all the same, says so, and shows the list
+    // if it answers while the dialog is open.
+    lblEmpty->setText(unreadText());
+    lblEmpty->adjustSize();
+    lblEmpty->show();
+    placeHint();
+    look.then(this, [this](const std::optional<playlistfile::Reading> &reading) {
+        if (reading)
+            showRead(*reading);
+    });
+}
+
+// The entries go before any the user added while the file was still being read.
+void fSetting::showRead(const playlistfile::Reading &reading)
+{
+    m_listRead = true;
+    lblEmpty->hide();
+    const int added = lstFile->count();
+    const int room = std::max(0, playlistfile::maxEntries - added);
+    const QStringList entries = reading.entries.first(std::min<qsizetype>(room, reading.entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        lstFile->insertItem(i, new EntryItem(entries.at(i), m_states, m_set.failedFiles()));
+    m_states->ask(entries);
     // A hand-written list of plain paths stops at its first line; the user is told so instead
     // of seeing an empty list with no word why.
-    if (lstFile->count() == 0 && stopLine == 2) {
+    if (lstFile->count() == 0 && reading.stopLine == 2) {
         lblEmpty->setText(QStringLiteral("播放清單檔第 2 行沒有「#」，所以清單是空的。"));
         lblEmpty->adjustSize();
         lblEmpty->show();
     }
     placeHint();
+}
+
+QString fSetting::unreadText()
+{
+    return QStringLiteral("現在讀不到播放清單檔案（它沒有回應）。");
 }
 
 QString fSetting::addHint()
@@ -328,6 +379,11 @@ QString fSetting::missingText()
     return QStringLiteral("找不到這個檔案。");
 }
 
+QString fSetting::notAnsweringText()
+{
+    return QStringLiteral("這個檔案沒有回應（也許在連不上的共用資料夾裡）。");
+}
+
 QString fSetting::unplayableText(const QString &reason)
 {
     const QString text = QStringLiteral("無法播放這個檔案");
@@ -338,7 +394,8 @@ QString fSetting::unplayableText(const QString &reason)
 void fSetting::addEntries(const QStringList &paths)
 {
     for (const QString &path : paths)
-        lstFile->addItem(new EntryItem(path, m_set.failedFiles()));
+        lstFile->addItem(new EntryItem(path, m_states, m_set.failedFiles()));
+    m_states->ask(paths);
 }
 
 // Under the reason for an empty list when there is one, else at the top of the list.
@@ -404,18 +461,29 @@ bool fSetting::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-// The dropped files are only read as names: the drop is always a copy, so no source ever
-// moves or deletes them.
+// The drop is always a copy, so no source ever moves or deletes what it offered. What joins the
+// list is sorted off the GUI thread, once the drop has finished.
 void fSetting::lstFile_OLEDragDrop(QDropEvent *event)
 {
-    const QStringList paths = fileinput::droppedFiles(event->mimeData());
-    if (paths.isEmpty()) {
+    const QList<fileinput::Offer> offers = fileinput::droppedOffers(event->mimeData());
+    if (offers.isEmpty()) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    append(paths, QStringLiteral("拖入"));
+    offer(offers, QStringLiteral("拖入"));
+}
+
+// One rule for a drop, a paste and a command line: local regular files join, a folder brings the
+// media files directly inside it, and the rest is named in one message.
+void fSetting::offer(const QList<fileinput::Offer> &offers, const QString &how)
+{
+    fileinput::sortLater(this, offers, [this, how](const fileinput::Sorted &sorted) {
+        append(sorted.files, how);
+        if (!sorted.leftOut.isEmpty())
+            tellLater(QMessageBox::Information, sorted.leftOutText());
+    });
 }
 
 void fSetting::append(const QStringList &paths, const QString &how)
@@ -445,7 +513,12 @@ void fSetting::lstFile_ContextMenu(const QPoint &at)
 
 void fSetting::mnuAdd_Click()
 {
-    QFileDialog chooser(this, QStringLiteral("加入檔案"), fileinput::chooserFolder(entries()));
+    QString lastThere;
+    for (int i = lstFile->count() - 1; i >= 0 && lastThere.isEmpty(); --i) {
+        if (m_states->state(lstFile->item(i)->text()) == EntryStates::State::There)
+            lastThere = lstFile->item(i)->text();
+    }
+    QFileDialog chooser(this, QStringLiteral("加入檔案"), fileinput::chooserFolder(lastThere));
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setNameFilters(fileinput::chooserFilters());
@@ -456,20 +529,19 @@ void fSetting::mnuAdd_Click()
 
 void fSetting::mnuPaste_Click()
 {
-    const QStringList paths = fileinput::pastedFiles(QApplication::clipboard()->mimeData());
-    if (paths.isEmpty()) {
+    const QList<fileinput::Offer> offers =
+        fileinput::pastedOffers(QApplication::clipboard()->mimeData());
+    if (offers.isEmpty()) {
         QApplication::beep();
         return;
     }
-    append(paths, QStringLiteral("貼上"));
+    offer(offers, QStringLiteral("貼上"));
 }
 
 void fSetting::addOffered(const QStringList &lines)
 {
-    const fileinput::Sorted sorted = fileinput::sortOffered(lines);
-    append(sorted.files, QStringLiteral("指定"));
-    if (!sorted.leftOut.isEmpty())
-        tellLater(QMessageBox::Information, sorted.leftOutText());
+    if (!lines.isEmpty())
+        offer(fileinput::handedOverOffers(lines), QStringLiteral("指定"));
 }
 
 void fSetting::tellListFull(int offered, int added, const QString &how)
@@ -528,6 +600,13 @@ void fSetting::cmdKill_Click()
 // again.
 void fSetting::cmdOK_Click()
 {
+    // Saving a list never read would replace the one in the file with what was added alone.
+    if (!m_listRead) {
+        tell(QMessageBox::Warning, unreadText()
+                                       + QStringLiteral("\n\n現在儲存會蓋掉檔案裡的清單，"
+                                                        "所以沒有儲存。請稍後再試，或按「取消」。"));
+        return;
+    }
     WaitPointer wait;
     QString why;
     // A grayed box came from the store and was left alone; it does not ask for auto-play.

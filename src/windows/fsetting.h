@@ -3,10 +3,14 @@
 // saves both and parks the set at the first entry.
 #pragma once
 
+#include "playlist/fileinput.h"
+#include "playlist/playlistfile.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QStringList>
 
+class EntryStates;
 class QAction;
 class QCheckBox;
 class QDropEvent;
@@ -40,8 +44,11 @@ public:
     QLabel *lblEmpty = nullptr;
     QLabel *lblHint = nullptr;
     static QString addHint();
-    // What an entry naming no file says, as its tooltip and to a screen reader.
+    // What an entry naming no file says, as its tooltip and to a screen reader; what one whose
+    // file does not answer says; what the list says while the file does not answer.
     static QString missingText();
+    static QString notAnsweringText();
+    static QString unreadText();
     // For a file the set could not play when it last tried, with the engine's short reason.
     static QString unplayableText(const QString &reason);
     // The list's context menu; each also answers its key while the list has the focus.
@@ -60,7 +67,7 @@ public:
     void mnuAdd_Click();
     void mnuPaste_Click();
     // Files handed over from a command line, one line of text each (see commandline.h): the
-    // local regular files are appended, the rest named in a message once the dialog shows.
+    // local regular files are appended once they have answered, the rest named in a message.
     void addOffered(const QStringList &lines);
     void cmdUp_Click();
     void cmdDown_Click();
@@ -75,6 +82,8 @@ protected:
 private:
     void selectMoved(int from, int to);
     void addEntries(const QStringList &paths);
+    void showRead(const playlistfile::Reading &reading);
+    void offer(const QList<fileinput::Offer> &offers, const QString &how);
     void placeHint();
     // Appends like a drop: in order, untested, as far as the list has room.
     void append(const QStringList &paths, const QString &how);
@@ -85,4 +94,7 @@ private:
     Set &m_set;
     QWidget *m_focusRing = nullptr;
     bool m_opened = false;
+    EntryStates *m_states = nullptr;
+    // Whether the playlist file has answered since the dialog opened.
+    bool m_listRead = false;
 };

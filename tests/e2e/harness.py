@@ -33,7 +33,33 @@ DESKTOPS = {
     "kde-x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
     "kde-wayland": ["dbus-run-session", "--", "kwin_wayland", "--virtual", "--xwayland",
                     "--width", "1600", "--height", "1200"],
+    # GNOME Flashback's window manager.
+    "metacity": ["dbus-run-session", "--", "metacity", "--replace", "--sm-disable"],
+    "fluxbox": ["fluxbox"],
+    # With its own taskbar, where a window wanting attention shows as a button.
+    "icewm": ["icewm"],
+    # Each with its default configuration: awesome's rc.lua from /etc/xdg, fvwm3's own.
+    "awesome": ["dbus-run-session", "--", "awesome"],
+    "fvwm3": ["fvwm3"],
+    # i3's default configuration, copied where i3 looks first so that its first-start wizard
+    # stays away.
+    "i3": ["i3"],
+    # LXQt's session with its panel and openbox as its window manager.
+    "lxqt": ["dbus-run-session", "--", "lxqt-session"],
 }
+# What a desktop reads from the user's configuration folder before it starts.
+DESKTOP_FILES = {
+    "i3": {"i3/config": lambda: open("/etc/i3/config").read()},
+    "lxqt": {"lxqt/session.conf": lambda: "[General]\nwindow_manager=openbox\n"
+                                          "leave_confirmation=false\n"},
+}
+
+
+def desktop_available(desktop):
+    """Why this desktop cannot run here, or None when it can."""
+    command = DESKTOPS[desktop]
+    program = command[2] if command[0] == "dbus-run-session" else command[0]
+    return None if shutil.which(program) else f"{program} is not installed"
 # The Wayland sessions, which start their own Xwayland and run a command inside it.
 WAYLAND_SESSIONS = ("gnome-wayland", "kde-wayland")
 
@@ -151,6 +177,7 @@ class Session:
             answered = self.wait_for(lambda: self._display_answers() or self.xvfb.poll() is not None,
                                      30, f"the display {self.display}")
             if self._display_answers():
+                self._write_desktop_files()
                 self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env,
                                            start_new_session=True, stdout=self._wm_log(),
                                            stderr=subprocess.STDOUT)
@@ -166,6 +193,13 @@ class Session:
             print("harness: starting the display again: " + seen[-1], file=sys.stderr)
             self._stop_display()
         raise AssertionError("no display could be started: " + " | ".join(seen))
+
+    def _write_desktop_files(self):
+        for name, text in DESKTOP_FILES.get(self.desktop, {}).items():
+            path = os.path.join(self.config, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text())
 
     def _wait_for_wm(self):
         # The window manager is ready once it has set the supporting-WM check on the root window.

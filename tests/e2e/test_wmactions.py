@@ -1,5 +1,7 @@
 """What the window manager does to a window of the set never breaks it: a satellite it iconifies
-is shown again by the next docking ticks, and a modal dialog it minimises is put back at once,
+is shown again by the next docking ticks, or the window manager takes the whole set down with it
+(the satellites are transient for the strip, and openbox iconifies a transient's owner with it)
+and the set comes back whole with the strip; a modal dialog it minimises is put back at once,
 so the user is never locked out behind a hidden dialog."""
 
 import os
@@ -79,6 +81,7 @@ class WindowManagerActions(harness.E2ETest):
         """Hides the window the window manager's way; returns how long it stayed unmapped.
         A request the window manager did not act on (sent while it was still busy with the
         window) is sent again."""
+        satellite = wid in (s.panel, s.screen)
         spy = StructureSpy(s, wid)
         self.addCleanup(spy.close)
         # xev selects its events before it prints anything; give it a moment to be listening.
@@ -86,13 +89,16 @@ class WindowManagerActions(harness.E2ETest):
         for _ in range(3):
             hide(s, wid)
             try:
-                s.wait_for(lambda: any(e == "unmap" for _, e in spy.events), 3,
+                s.wait_for(lambda: any(e == "unmap" for _, e in spy.events)
+                           or (satellite and self.set_down(s)), 3,
                            "the window manager to iconify it")
                 break
             except AssertionError:
                 continue
         else:
             self.fail(f"the window manager never iconified it: {spy.events}")
+        if satellite and self.set_down(s):
+            return self.set_back(s)
         s.wait_for(lambda: spy.events[-1][1] == "map" and s.is_viewable(wid)
                    and "Normal" in s.x("xprop", "-id", wid, "WM_STATE", check=False).stdout,
                    5, "the window back on the screen")
@@ -100,6 +106,24 @@ class WindowManagerActions(harness.E2ETest):
         away = spy.events[-1][0] - unmapped
         self.assertLess(away, limit, f"away {away:.3f} s: {spy.events}")
         return away
+
+    @staticmethod
+    def set_down(s):
+        """The strip iconified too: the window manager took the whole set down."""
+        return "Iconic" in s.x("xprop", "-id", s.menu, "WM_STATE", check=False).stdout
+
+    def set_back(self, s):
+        """The whole set taken down stays down together; restored by its strip, as from the
+        taskbar, it comes back whole. Returns how long that took."""
+        time.sleep(0.5)
+        self.assertFalse(s.is_viewable(s.panel) or s.is_viewable(s.screen),
+                           "a satellite shown while the strip is iconified")
+        restored = time.time()
+        s.activate(s.menu)
+        s.wait_for(lambda: all(s.is_viewable(w) for w in (s.menu, s.panel, s.screen)), 3,
+                   "the set back with its strip")
+        print("the window manager took the whole set down; back with the strip")
+        return time.time() - restored
 
     @staticmethod
     def _listening(s, wid):

@@ -136,7 +136,9 @@ class CorruptInput(harness.E2ETest):
             ("binary noise", bytes(rng.randrange(256) for _ in range(1 << 20)), None, "no signal", 0),
             ("100,000 lines, resumed at the last one read",
              HEADER + b"\r\n" + lines.replace(b"/f32766#/f32766", red + b"#" + red), 32766, "red", 32766),
-            ("one 10 MB line", HEADER + b"\r\n/" + b"a" * (10 << 20) + b"#" + red + b"\r\n", None, "red", 0),
+            # Longer than any path can make it: no entry, and the line after it is read.
+            ("one 10 MB line", HEADER + b"\r\n/" + b"a" * (10 << 20) + b"#/missing\r\n" + red + b"#" + red
+             + b"\r\n", None, "red", 0),
             ("CR only", HEADER + b"\r/missing#/missing\r" + red + b"#" + red + b"\r", None, "red", 1),
             ("NUL bytes and neither UTF-8 nor Big5",
              HEADER + b"\r\n\xff\xfe\x00\x80#\x80\xff\x00\r\n" + red + b"#" + red + b"\r\n", None, "red", 1),

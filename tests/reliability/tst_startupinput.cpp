@@ -172,7 +172,8 @@ private slots:
         QTest::newRow("NUL bytes")
             << QByteArray("h\r\n/a\0b#/a\0b\r\n/c#/c\r\n", 21) << 2 << nulEntry << "/c";
         QTest::newRow("NUL only") << QByteArray(4096, '\0') << 0 << QString() << QString();
-        QTest::newRow("one 10 MB line") << tenMegabyteLine << 2 << "x"
+        // Longer than any path can make it: no entry, and the lines after it are read.
+        QTest::newRow("one 10 MB line") << tenMegabyteLine << 1 << "/b"
                                         << "/b";
         QTest::newRow("100,000 lines") << lines(100000) << playlistfile::maxEntries << "/f0"
                                        << "/f32766";

@@ -8,6 +8,7 @@ Q_DECLARE_METATYPE(docking::Geometry)
 Q_DECLARE_METATYPE(docking::Moves)
 Q_DECLARE_METATYPE(docking::Area)
 Q_DECLARE_METATYPE(std::optional<docking::Place>)
+Q_DECLARE_METATYPE(docking::Stacking)
 
 namespace {
 
@@ -198,6 +199,34 @@ private slots:
         g.showTop = t(top + height);
         const docking::Moves again = docking::plan(g);
         QVERIFY(!again.controlLeft && !again.controlTop && !again.showLeft && !again.showTop);
+    }
+
+    // Bottom first; 1 is the strip, 2 the panel, 3 the screen, the others another program's.
+    void together_data()
+    {
+        QTest::addColumn<docking::Stacking>("order");
+        QTest::addColumn<bool>("together");
+
+        QTest::newRow("on top") << docking::Stacking{9, 1, 2, 3} << true;
+        QTest::newRow("satellites either way round") << docking::Stacking{1, 3, 2} << true;
+        // Under another program's window as one: the set is not raised over it.
+        QTest::newRow("whole under another") << docking::Stacking{1, 2, 3, 9} << true;
+        QTest::newRow("only the strip raised") << docking::Stacking{2, 3, 9, 1} << false;
+        QTest::newRow("another between strip and panel") << docking::Stacking{1, 9, 2, 3} << false;
+        QTest::newRow("another between the satellites") << docking::Stacking{1, 2, 9, 3} << false;
+        QTest::newRow("a satellite under the strip") << docking::Stacking{2, 1, 3} << false;
+        QTest::newRow("one satellite unmapped") << docking::Stacking{1, 3, 9} << true;
+        QTest::newRow("one satellite unmapped, covered") << docking::Stacking{1, 9, 3} << false;
+        // Minimised or not listed at all: nothing to put right.
+        QTest::newRow("strip not listed") << docking::Stacking{2, 9, 3} << true;
+        QTest::newRow("no list") << docking::Stacking{} << true;
+    }
+
+    void together()
+    {
+        QFETCH(docking::Stacking, order);
+        QFETCH(bool, together);
+        QCOMPARE(docking::together(order, 1, 2, 3), together);
     }
 };
 

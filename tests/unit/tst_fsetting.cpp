@@ -77,6 +77,20 @@ DropResult drop(fSetting &dialog, QMimeData *data)
     return {dropped.isAccepted(), dropped.dropAction()};
 }
 
+// A file of the test's own to offer: what a drop or a paste adds must be there.
+QString realFile(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) ? path : QString();
+}
+
+QString urlOf(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
 QMimeData *urls(const QStringList &texts)
 {
     auto *data = new QMimeData;
@@ -248,6 +262,8 @@ private slots:
         Q_EMIT setfixture::player()->fileFailed(gone, QStringLiteral("not a readable regular file"));
         const QString unplayable = fSetting::unplayableText(QStringLiteral("unrecognized file format"));
         QCOMPARE(unplayable, QStringLiteral("無法播放這個檔案（unrecognized file format）。"));
+        // Missing once the look at the disk has answered.
+        QTRY_COMPARE(dialog.lstFile->item(2)->toolTip(), gone + "\n" + fSetting::missingText());
         const QListWidgetItem *a = dialog.lstFile->item(0);
         QCOMPARE(a->toolTip(), broken + "\n" + unplayable);
         QCOMPARE(a->data(Qt::AccessibleDescriptionRole).toString(), unplayable);
@@ -274,8 +290,9 @@ private slots:
         QCOMPARE(dialog.lstFile->textElideMode(), Qt::ElideMiddle);
         const QListWidgetItem *a = dialog.lstFile->item(0);
         const QListWidgetItem *b = dialog.lstFile->item(1);
+        // Marked once the look at the disk answers, off the GUI thread.
+        QTRY_COMPARE(b->toolTip(), gone + "\n" + fSetting::missingText());
         QCOMPARE(a->toolTip(), there);
-        QCOMPARE(b->toolTip(), gone + "\n" + fSetting::missingText());
         QCOMPARE(b->data(Qt::AccessibleDescriptionRole).toString(), fSetting::missingText());
         QVERIFY(a->foreground() != b->foreground());
         // The mark goes with the entry when it moves.
@@ -292,9 +309,9 @@ private slots:
         QVERIFY(dialog.lblHint->isVisible());
         QVERIFY(dialog.lblHint->text().contains(QStringLiteral("Ctrl+O")));
         QVERIFY(dialog.lstFile->viewport()->rect().contains(dialog.lblHint->geometry()));
-        std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(gone).toString()}));
+        std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(there).toString()}));
         QVERIFY(drop(dialog, data.get()).accepted);
-        QVERIFY(!dialog.lblHint->isVisible());
+        QTRY_VERIFY(!dialog.lblHint->isVisible());
         QCOMPARE(fileBytes(m_playlist), before);
     }
 
@@ -395,15 +412,14 @@ private slots:
         setfixture::player()->calls.clear();
 
         const QString blocked = m_dir.filePath(QStringLiteral("blocked.hpl"));
+        QTemporaryDir media;
         if (folderInTheWay) {
             QVERIFY(QDir().mkpath(blocked));
             playlistfile::setPath(blocked);
-            drop(dialog,
-                 std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
-        } else {
-            drop(dialog,
-                 std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c\nd").toString()})).get());
         }
+        const QString c = realFile(media, folderInTheWay ? "c" : "c\nd");
+        drop(dialog, std::unique_ptr<QMimeData>(urls({urlOf(c)})).get());
+        QTRY_COMPARE(dialog.lstFile->count(), 3);
         dialog.chkAutoPlay->setChecked(true);
         const QStringList edited = dialog.entries();
 
@@ -454,8 +470,9 @@ private slots:
         const QByteArray fileBefore = fileBytes(m_playlist);
         control.NowIndex = 1;
         setfixture::player()->calls.clear();
-        drop(dialog,
-             std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile("/c").toString()})).get());
+        QTemporaryDir media;
+        drop(dialog, std::unique_ptr<QMimeData>(urls({urlOf(realFile(media, "c"))})).get());
+        QTRY_COMPARE(dialog.lstFile->count(), 3);
         dialog.lstFile->setCurrentRow(0);
         dialog.cmdKill_Click();
         dialog.chkAutoPlay->setChecked(false);
@@ -476,42 +493,58 @@ private slots:
         QCOMPARE(setfixture::player()->calls, QStringList());
     }
 
+    // A drop follows the rule of every way in: local files in order (twice too), a folder's
+    // media files, and nothing of what is not local; what is left out is named.
     void drops_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("offered"); // names in the test's folder, or URLs
         QTest::addColumn<QStringList>("added");
-        const QString a = QUrl::fromLocalFile("/m/新 聞.mp4").toString(QUrl::FullyEncoded);
-        const QString dir = QUrl::fromLocalFile(QDir::tempPath()).toString();
+        QTest::addColumn<int>("told");
         QTest::newRow("files in order, twice, and a folder")
-            << "urls" << QStringList{a, "file:///m/b.mp4", a, dir}
-            << QStringList{"/m/新 聞.mp4", "/m/b.mp4", "/m/新 聞.mp4", QDir::tempPath()};
+            << "urls" << QStringList{"新 聞.mp4", "b.mp4", "新 聞.mp4", "clips"}
+            << QStringList{"新 聞.mp4", "b.mp4", "新 聞.mp4", "clips/c.mp4"} << 0;
         QTest::newRow("only the local files of a mixed list")
-            << "urls" << QStringList{"https://example.org/c.mp4", "file:///m/d.mp4"}
-            << QStringList{"/m/d.mp4"};
+            << "urls" << QStringList{"https://example.org/c.mp4", "b.mp4"}
+            << QStringList{"b.mp4"} << 1;
         QTest::newRow("no local file")
-            << "urls" << QStringList{"https://example.org/c.mp4"} << QStringList{};
-        QTest::newRow("plain text") << "text" << QStringList{"/m/e.mp4"} << QStringList{};
+            << "urls" << QStringList{"https://example.org/c.mp4"} << QStringList{} << 1;
+        QTest::newRow("plain text") << "text" << QStringList{"b.mp4"} << QStringList{} << 0;
     }
     void drops()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, offered);
         QFETCH(QStringList, added);
+        QFETCH(int, told);
+        QTemporaryDir media;
+        for (const char *name : {"新 聞.mp4", "b.mp4", "clips/c.mp4", "clips/notes.txt"})
+            QVERIFY(!realFile(media, name).isEmpty());
+        const auto local = [&media](const QStringList &names) {
+            QStringList paths;
+            for (const QString &name : names)
+                paths << (name.contains("://") ? name : media.filePath(name));
+            return paths;
+        };
         fSetting &dialog = open({"/first"});
         dialog.lstFile->setCurrentRow(0);
+        MessageBoxes boxes;
         QMimeData *data = nullptr;
         if (kind == "urls") {
-            data = urls(offered);
+            QStringList list;
+            for (const QString &path : local(offered))
+                list << (path.contains("://") ? path : urlOf(path));
+            data = urls(list);
         } else {
             data = new QMimeData;
-            data->setText(offered.join('\n'));
+            data->setText(local(offered).join('\n'));
         }
         const DropResult result = drop(dialog, data);
         delete data;
-        QCOMPARE(dialog.entries(), QStringList{"/first"} + added);
+        QTRY_COMPARE(dialog.entries(), QStringList{"/first"} + local(added));
+        QTRY_COMPARE(boxes.texts.size(), told);
         QCOMPARE(dialog.selectedIndex(), 0);
-        QCOMPARE(result.accepted, !added.isEmpty());
+        QCOMPARE(result.accepted, kind == "urls");
         if (result.accepted)
             QCOMPARE(result.action, Qt::CopyAction);
     }
@@ -554,9 +587,10 @@ private slots:
                                 .arg(dialog.lstFile->viewport()->width())));
         QVERIFY(dialog.lblEmpty->height() < 2 * dialog.fontMetrics().height());
         // The first entry that comes in takes the reason away.
-        std::unique_ptr<QMimeData> data(urls({"file:///m/c.mp4"}));
+        QTemporaryDir media;
+        std::unique_ptr<QMimeData> data(urls({urlOf(realFile(media, "c.mp4"))}));
         QVERIFY(drop(dialog, data.get()).accepted);
-        QVERIFY(!dialog.lblEmpty->isVisible());
+        QTRY_VERIFY(!dialog.lblEmpty->isVisible());
     }
 
     // Files named on a later start's command line: only local regular files join the list,
@@ -576,12 +610,14 @@ private slots:
         const auto line = [](const QString &path) {
             return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
         };
+        QVERIFY(QDir(media.path()).mkdir("empty"));
         dialog.addOffered({line(a), line(media.filePath("missing.mp4")),
-                           "https://example.org/c.mp4", line(media.path()), line(b)});
-        QCOMPARE(dialog.entries(), (QStringList{"/first", a, b}));
+                           "https://example.org/c.mp4", line(media.filePath("empty")), line(b)});
+        QTRY_COMPARE(dialog.entries(), (QStringList{"/first", a, b}));
         QTRY_COMPARE(boxes.texts.size(), 1);
         for (const QString &named :
-             {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"), media.path()})
+             {media.filePath("missing.mp4"), QString("https://example.org/c.mp4"),
+              media.filePath("empty")})
             QVERIFY2(boxes.texts.first().contains(named), qPrintable(boxes.texts.first()));
         QVERIFY(!boxes.texts.first().contains(a));
         QCOMPARE(fileBytes(playlistfile::path()), before);
@@ -610,8 +646,10 @@ private slots:
         QTimer::singleShot(0, &menu, [&] {
             fSetting *open = &registry::get<fSetting>(setfixture::set());
             menu.OpenFiles({line(a)});
+            QTRY_COMPARE(open->lstFile->count(), 2);
             afterFirst = open->entries();
             menu.OpenFiles({line(b)});
+            QTRY_COMPARE(open->lstFile->count(), 3);
             afterSecond = open->entries();
             sameDialog = &registry::get<fSetting>(setfixture::set()) == open && open->isVisible();
             ran = true;
@@ -633,10 +671,13 @@ private slots:
             playlist << QStringLiteral("/m/%1").arg(i);
         fSetting &dialog = open(playlist);
         MessageBoxes boxes;
-        std::unique_ptr<QMimeData> data(urls({"file:///x1", "file:///x2", "file:///x3"}));
+        QTemporaryDir media;
+        std::unique_ptr<QMimeData> data(urls({urlOf(realFile(media, "x1")),
+                                              urlOf(realFile(media, "x2")),
+                                              urlOf(realFile(media, "x3"))}));
         QVERIFY(drop(dialog, data.get()).accepted);
-        QCOMPARE(dialog.lstFile->count(), playlistfile::maxEntries);
-        QCOMPARE(dialog.entries().last(), QStringLiteral("/x1"));
+        QTRY_COMPARE(dialog.lstFile->count(), playlistfile::maxEntries);
+        QCOMPARE(dialog.entries().last(), media.filePath("x1"));
         QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().contains(QStringLiteral("32767")),
                  qPrintable(boxes.texts.first()));

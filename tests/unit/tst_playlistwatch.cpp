@@ -1,8 +1,10 @@
 // Following the playlist file: where the set goes in a list read anew, which files are no
-// playlist yet, the watch across renames, bursts and open dialogs, and the panel taking a
-// rewritten list over a recording player as it is switched.
+// playlist yet, the watch across renames and bursts, and the set following a rewritten list
+// over a recording player as it is switched, held while a dialog is open.
+#include "controller/playlistfollow.h"
 #include "controller/playlistwatch.h"
 #include "setfixture.h"
+#include "setstandins.h"
 
 #include <QElapsedTimer>
 #include <QSaveFile>
@@ -26,6 +28,9 @@ bool replace(const QString &file, const QByteArray &bytes)
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
+
+// Short, so that the whole watch takes seconds; the program's own are longer.
+constexpr playlistwatch::Timings fast{60, 400, 300, 50};
 
 int warnings = 0;
 QtMessageHandler previousHandler = nullptr;
@@ -112,11 +117,11 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("playlist.hpl"));
         QVERIFY(bytes == "<folder>" ? QDir().mkdir(file) : put(file, bytes));
-        const playlistwatch::Reading reading = playlistwatch::read(file);
+        const playlistfile::Reading reading = playlistfile::readFile(file);
         QCOMPARE(reading.usable, usable);
         QCOMPARE(reading.entries, entries);
         QCOMPARE(reading.problem.isEmpty(), usable);
-        QVERIFY(!playlistwatch::read(dir.filePath(QStringLiteral("missing.hpl"))).usable);
+        QVERIFY(!playlistfile::readFile(dir.filePath(QStringLiteral("missing.hpl"))).usable);
     }
 
     // One signal for each settled change, whatever way the file was changed, and none for
@@ -126,18 +131,18 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("playlist.hpl"));
         QVERIFY(put(file, "H\r\n"));
-        bool held = false;
-        PlaylistWatch watch(file, [&held] { return held; });
+        PlaylistWatch watch(file, fast);
+        watch.begin();
         QSignalSpy settled(&watch, &PlaylistWatch::settled);
         const auto once = [&](const char *what) {
             QVERIFY2(settled.wait(5000), what);
             // Quiet for longer than the watch waits: nothing more comes of the same change.
-            QTest::qWait(2 * PlaylistWatch::quietMs);
+            QTest::qWait(2 * fast.quietMs);
             QVERIFY2(settled.count() == 1, what);
             settled.clear();
         };
         const auto none = [&](const char *what) {
-            QTest::qWait(3 * PlaylistWatch::quietMs);
+            QTest::qWait(3 * fast.quietMs);
             QVERIFY2(settled.isEmpty(), what);
         };
 
@@ -156,19 +161,19 @@ private slots:
             QTest::qWait(50);
         }
         QVERIFY(settled.wait(5000));
-        QTest::qWait(2 * PlaylistWatch::quietMs);
-        if (widest < PlaylistWatch::quietMs / 2)
+        QTest::qWait(2 * fast.quietMs);
+        if (widest < fast.quietMs / 2)
             QCOMPARE(settled.count(), 1);
         settled.clear();
         // A file written without pause is still read while it goes on being written.
         QElapsedTimer writing;
         writing.start();
-        for (int i = 0; writing.elapsed() < PlaylistWatch::longestMs + 1000; ++i) {
+        for (int i = 0; writing.elapsed() < fast.longestMs + 1000; ++i) {
             QVERIFY(put(file, "H\r\n/g#/g\r\n" + QByteArray::number(i)));
             QTest::qWait(100);
         }
         QVERIFY2(!settled.isEmpty(), "nothing told while the writes went on");
-        QTest::qWait(2 * PlaylistWatch::quietMs);
+        QTest::qWait(2 * fast.quietMs);
         settled.clear();
         QVERIFY(put(dir.filePath(QStringLiteral("other.txt")), "x"));
         none("another file in the folder");
@@ -193,19 +198,13 @@ private slots:
             QVERIFY(mapped.unmap(bytes));
         }
         if (QFileInfo(file).fileTime(QFileDevice::FileModificationTime) != before) {
-            QVERIFY2(settled.wait(PlaylistWatch::pollMs * 4), "a change no event told of");
+            QVERIFY2(settled.wait(fast.pollMs * 4), "a change no event told of");
             settled.clear();
             none("nothing more of it");
         } else {
             qInfo("no file time for a write through a mapping here: that step is left out");
         }
 
-        held = true;
-        QVERIFY(replace(file, "H\r\n/f#/f\r\n"));
-        QTest::qWait(PlaylistWatch::quietMs + 3 * PlaylistWatch::heldRetryMs);
-        QVERIFY2(settled.isEmpty(), "told while a dialog was open");
-        held = false;
-        once("told once the dialog closed");
     }
 
     // A rewritten file as the panel takes it, switched off, warming up or on.
@@ -260,9 +259,16 @@ private slots:
         player()->calls.clear();
         warnings = 0;
 
+        PlaylistFollow follow(control.set(), playlistfile::path(), [] { return false; }, fast);
+        QSignalSpy answered(&follow, &PlaylistFollow::answered);
+        const auto readAgain = [&] {
+            answered.clear();
+            follow.readAgain();
+            QVERIFY(answered.wait(5000));
+        };
         QVERIFY(put(playlistfile::path(), file));
-        control.followPlaylistFile();
-        control.followPlaylistFile(); // the watch may tell of the same file twice
+        readAgain();
+        readAgain(); // the watch may tell of the same file twice
         QCOMPARE(control.lstFile.entries(), list);
         QCOMPARE(int(control.NowIndex), index);
         QCOMPARE(player()->calls.join(QLatin1Char(' ')), calls);
@@ -272,13 +278,38 @@ private slots:
         // Once the file reads again, it is taken, and a later fault is said again.
         if (warned) {
             QVERIFY(put(playlistfile::path(), playlistfile::format({"/m/b"})));
-            control.followPlaylistFile();
+            readAgain();
             QCOMPARE(control.lstFile.entries(), L{"/m/b"});
             QCOMPARE(int(control.NowIndex), 0);
             QVERIFY(put(playlistfile::path(), QByteArray()));
-            control.followPlaylistFile();
+            readAgain();
             QCOMPARE(warnings, 2);
         }
+    }
+
+    // The whole way from a rewrite to the set: the watch on its own thread tells, the follow
+    // reads, and the set takes the new list; while a dialog is open it waits, and takes the
+    // list once the dialog has closed.
+    void followsWhileHeldBack()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("playlist.hpl"));
+        QVERIFY(put(file, playlistfile::format({"/m/a"})));
+        ScreenStandIn screen;
+        PanelStandIn panel;
+        Set set([&]() -> SetPanel & { return panel; }, [&]() -> SetScreen & { return screen; });
+        set.list.append({"/m/a"});
+        bool held = false;
+        PlaylistFollow follow(set, file, [&held] { return held; }, fast);
+        QVERIFY(replace(file, playlistfile::format({"/m/b"})));
+        QTRY_COMPARE_WITH_TIMEOUT(set.list.entries(), L{"/m/b"}, 5000);
+        QCOMPARE(screen.player.calls, QStringList({"file:/m/b", "stop", "pos:0"}));
+        held = true;
+        QVERIFY(replace(file, playlistfile::format({"/m/c"})));
+        QTest::qWait(fast.quietMs + 6 * fast.heldRetryMs);
+        QCOMPARE(set.list.entries(), L{"/m/b"});
+        held = false;
+        QTRY_COMPARE_WITH_TIMEOUT(set.list.entries(), L{"/m/c"}, 5000);
     }
 };
 

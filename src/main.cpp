@@ -147,6 +147,7 @@ void tearDown(int lockFd)
 
 int main(int argc, char *argv[])
 {
+    enginerelease::shareArenas();
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("kadrix"));
     QCoreApplication::setApplicationVersion(program::productVersion());

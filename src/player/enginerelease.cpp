@@ -2,10 +2,13 @@
 #include "player/enginerelease.h"
 
 #include "player/mpvarea.h"
+#include "player/playerlog.h"
 
 #include <QMetaObject>
 
 #include <mpv/client.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -60,6 +63,12 @@ void tearDown(mpv_handle *mpv, MpvArea *area, std::map<std::int64_t, PlayableFil
     if (area)
         QMetaObject::invokeMethod(
             area, [area] { delete area; }, Qt::QueuedConnection);
+    // The engine's threads took their memory from arenas of their own, which glibc keeps for
+    // reuse once they are free; an engine held for a while is followed by another with arenas
+    // of its own, so what each one held would stay. Handed back to the system here, off the
+    // GUI thread, once the engine is down.
+    malloc_trim(0);
+    qCDebug(lcPlayer) << "engine released";
     const std::lock_guard lock(release.mutex);
     release.finished = true;
     release.done.notify_all();
@@ -71,6 +80,7 @@ std::shared_ptr<Release> letGo(mpv_handle *mpv, MpvArea *area,
                                std::map<std::int64_t, PlayableFile> files, const QString &entry)
 {
     forgetFinished();
+    qCDebug(lcPlayer) << "engine let go";
     auto release = std::make_shared<Release>();
     release->entry = entry;
     releases().push_back(release);
@@ -103,6 +113,11 @@ int pending()
 {
     forgetFinished();
     return int(releases().size());
+}
+
+void shareArenas()
+{
+    mallopt(M_ARENA_MAX, 2);
 }
 
 } // namespace enginerelease

@@ -34,4 +34,10 @@ bool stuckOn(const QString &entry);
 // Engines let go and not down yet.
 int pending();
 
+// Called first in main, before any thread starts. glibc gives threads arenas of their own, up to
+// eight a core; each engine's threads then take fresh ones, and each arena keeps part of what
+// they held however it is trimmed, so that RSS grew with every engine given up. Two arenas are
+// reused engine after engine (measured in bench/README.md).
+void shareArenas();
+
 } // namespace enginerelease

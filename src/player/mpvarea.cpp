@@ -142,6 +142,8 @@ void MpvArea::renderLoop()
 void MpvArea::renderOnce(bool asked)
 {
     const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+    if (newFrame)
+        ++m_framesHandedOver;
     if (!newFrame && !asked)
         return;
     QSize size;

@@ -33,6 +33,9 @@ public:
     // Whether the player has a picture to show. Without one the area is black and mpv's
     // frames, if any, are let through unrendered.
     void setShowing(bool showing);
+    // How many new frames mpv has handed over, shown or not: a picture that stands still hands
+    // over none. Any thread.
+    std::uint64_t framesHandedOver() const { return m_framesHandedOver.load(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -83,4 +86,5 @@ private:
     Frame m_back;                            // the render thread's alone, between its renders
     bool m_engineHasFrame = false;           // render thread: mpv has been handed a frame
     std::atomic<bool> m_paintQueued = false; // keeps the render thread to one queued update
+    std::atomic<std::uint64_t> m_framesHandedOver = 0;
 };

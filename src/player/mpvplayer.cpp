@@ -38,6 +38,13 @@ constexpr int checkWaitMs = 25;
 // damaged media mpv keeps trying to decode) is passed over like one mpv cannot decode.
 constexpr int stallBoundMs = 4000;
 constexpr int progressCheckMs = 500;
+// No codec keeps a second of sound or pictures in less than a byte (the leanest speech codecs
+// take some fifty), so a length beyond a second a byte of the file comes from time stamps that
+// are wrong, never from what the file holds.
+constexpr double leastBytesPerSecond = 1.0;
+// How far beyond an item's length a position given to it may lie and still be its end: the
+// position watch compares tenths.
+constexpr double endTolerance = 0.05;
 // How long the end of the program waits for the engine to shut down.
 constexpr int teardownBoundMs = 400;
 
@@ -313,9 +320,41 @@ std::optional<double> MpvPlayer::position() const
 double MpvPlayer::withinItem(double seconds) const
 {
     seconds = std::max(0.0, seconds);
-    if (const auto duration = readDouble(MpvProperty::Duration); duration && *duration > 0.0)
-        seconds = std::min(seconds, *duration);
+    if (const auto limit = lengthLimit(); limit && *limit > 0.0)
+        seconds = std::min(seconds, *limit);
     return seconds;
+}
+
+// The longest the file can play for its size; infinity while its size is not known.
+double MpvPlayer::mostPlayable() const
+{
+    std::int64_t bytes = 0;
+    if (!m_mpv || mpv_get_property(m_mpv, MpvProperty::FileSize, MPV_FORMAT_INT64, &bytes) < 0
+        || bytes <= 0)
+        return INFINITY;
+    return double(bytes) / leastBytesPerSecond;
+}
+
+// The length the file's headers give, where a file of its size can hold it. Damaged time stamps
+// name lengths of years, or let mpv's estimate grow while it reads.
+std::optional<double> MpvPlayer::credibleDuration() const
+{
+    const std::optional<double> duration = readDouble(MpvProperty::Duration);
+    if (!duration || !std::isfinite(*duration) || *duration > mostPlayable())
+        return std::nullopt;
+    return duration;
+}
+
+// The item's length as the set reads it: a length that cannot be is not trusted, and the most
+// the file can hold stands for it, so that a place beyond that is the item's end.
+std::optional<double> MpvPlayer::lengthLimit() const
+{
+    if (const std::optional<double> duration = credibleDuration())
+        return duration;
+    if (!readDouble(MpvProperty::Duration))
+        return std::nullopt;
+    const double most = mostPlayable();
+    return std::isfinite(most) ? std::optional<double>(most) : std::nullopt;
 }
 
 bool MpvPlayer::setPosition(double seconds)
@@ -332,6 +371,9 @@ bool MpvPlayer::setPosition(double seconds)
     case State::Loaded:
         break;
     }
+    // A place beyond the end is one this item never had.
+    if (const auto limit = lengthLimit(); limit && seconds > *limit + endTolerance)
+        return false;
     return seekTo(seconds);
 }
 
@@ -351,7 +393,7 @@ std::optional<double> MpvPlayer::length() const
     }
     if (!m_item.seekTarget && atEnd())
         return endValue();
-    return readDouble(MpvProperty::Duration);
+    return lengthLimit();
 }
 
 bool MpvPlayer::setVolume(int hundredthsOfDecibel)
@@ -517,8 +559,16 @@ void MpvPlayer::handleFileLoaded()
         m_item.pendingPosition.reset();
         // A file that has just loaded stands at its start already; seeking there all the same
         // makes libmpv 0.35 land a key frame late in an MPEG-TS, or at its end.
-        if (seconds > 0.0 && !seekTo(seconds))
+        const std::optional<double> limit = lengthLimit();
+        if (limit && seconds > *limit + endTolerance) {
+            // Seeking there would end the item at once, and the place would be lost unseen.
+            qWarning("kadrix: %s cannot go on at %s s, beyond its length of %s s; it plays from "
+                     "its start.",
+                     qPrintable(m_item.path), qPrintable(QString::number(seconds, 'g', 15)),
+                     qPrintable(QString::number(*limit, 'g', 15)));
+        } else if (seconds > 0.0 && !seekTo(seconds)) {
             qCDebug(lcPlayer) << "could not apply the position" << seconds;
+        }
     }
 }
 
@@ -566,18 +616,23 @@ void MpvPlayer::giveUpLoading()
     passOverStuck();
 }
 
-// Only an item that plays is expected to move: stopped, seeking, at its end or loading, it
-// stands still by rights.
+// What the user sees of an item that should be playing: its place going further, or new
+// pictures. Neither for the bound, and it is passed over, whatever the engine says of itself:
+// seeking, waiting for a frame far in the future, or time stamps that run where the place cannot
+// follow (before the start, beyond the end, back and forth). Stopped or at its end it stands
+// still by rights; loading has a bound of its own.
 void MpvPlayer::watchProgress()
 {
-    if (m_item.state != State::Loaded || m_paused || m_item.seekTarget || atEnd()) {
-        m_item.lastPosition.reset();
+    if (m_item.state != State::Loaded || m_paused || (!m_item.seekTarget && atEnd())) {
+        m_item.progress.reset();
         return;
     }
     // No position at all while playing counts as one that stands still.
-    const double at = readDouble(MpvProperty::TimePos).value_or(-1.0);
-    if (!m_item.lastPosition || *m_item.lastPosition != at) {
-        m_item.lastPosition = at;
+    const double at = position().value_or(-1.0);
+    const std::uint64_t frames = m_area ? m_area->framesHandedOver() : 0;
+    if (!m_item.progress || at > m_item.progress->furthest || frames != m_item.progress->frames) {
+        m_item.progress =
+            Item::Progress{m_item.progress ? std::max(at, m_item.progress->furthest) : at, frames};
         m_item.stillUntil.setRemainingTime(stallBoundMs);
         return;
     }
@@ -654,7 +709,7 @@ bool MpvPlayer::atEnd() const
 // position and length, so that they read exactly equal.
 double MpvPlayer::endValue() const
 {
-    if (const auto duration = readDouble(MpvProperty::Duration))
+    if (const auto duration = credibleDuration())
         return *duration;
-    return std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0));
+    return std::min(std::max(0.0, readDouble(MpvProperty::TimePos).value_or(0.0)), mostPlayable());
 }

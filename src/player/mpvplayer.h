@@ -78,6 +78,9 @@ private:
     bool atEnd() const;
     double endValue() const;
     double withinItem(double seconds) const;
+    double mostPlayable() const;
+    std::optional<double> credibleDuration() const;
+    std::optional<double> lengthLimit() const;
 
     Options m_options;
     mpv_handle *m_mpv = nullptr;
@@ -106,8 +109,13 @@ private:
         // The file is still being opened and checked off the GUI thread; the engine has not
         // been given it yet.
         bool checking = false;
-        // The last position read while playing, and until when it may stand still.
-        std::optional<double> lastPosition;
+        // How far the item has come while playing, and until when it may stand there.
+        struct Progress
+        {
+            double furthest = 0.0;
+            std::uint64_t frames = 0; // new frames the engine had handed over by then
+        };
+        std::optional<Progress> progress;
         QDeadlineTimer stillUntil;
     };
     Item m_item;

@@ -7,6 +7,8 @@
 namespace MpvProperty {
 inline constexpr char TimePos[] = "time-pos";
 inline constexpr char Duration[] = "duration";
+// Bytes, of the stream mpv reads.
+inline constexpr char FileSize[] = "file-size";
 inline constexpr char EofReached[] = "eof-reached";
 inline constexpr char Pause[] = "pause";
 inline constexpr char Volume[] = "volume";

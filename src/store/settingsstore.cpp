@@ -44,6 +44,13 @@ bool isBusy(int code)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Where a file of the store that cannot be used is kept, beside it.
+QString asideName(const QString &path)
+{
+    return path + QStringLiteral(".unreadable-")
+           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
 bool sameKey(const storeshape::Row &row, const QString &application, const QString &section,
              const QString &key)
 {
@@ -96,9 +103,7 @@ void SettingsStore::moveAside(const char *reason, bool salvaged)
 {
     close();
     ++m_generation;
-    const QString aside =
-        m_path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString aside = asideName(m_path);
     if (QFile::rename(m_path, aside)) {
         QFile::remove(m_path + QStringLiteral("-wal"));
         QFile::remove(m_path + QStringLiteral("-shm"));
@@ -163,6 +168,39 @@ void SettingsStore::putCarried()
         m_carried.clear();
 }
 
+// A FIFO in the place of the store or its journal would hold the program before its windows
+// show: SQLite opens a store it cannot write again for reading only, which waits for a writer
+// that never comes. Whatever such a thing is, it holds no settings; it is moved aside like a
+// store that cannot be read, and the store is made anew. False while one cannot be moved.
+bool SettingsStore::moveSpecialAside()
+{
+    for (const char *suffix : storefiles::suffixes) {
+        const QString file = m_path + QLatin1String(suffix);
+        const char *kind = storefiles::specialKind(file);
+        if (!kind)
+            continue;
+        const QString aside = asideName(file);
+        if (!QFile::rename(file, aside)) {
+            if (!m_warned)
+                qWarning("kadrix: the settings store's file %s is %s, not a file, and cannot be "
+                         "moved aside; the settings are not kept while it is there",
+                         qPrintable(file), kind);
+            m_warned = true;
+            return false;
+        }
+        qWarning("kadrix: the settings store's file %s is %s, not a file; it was moved to %s "
+                 "and the store is made anew",
+                 qPrintable(file), kind, qPrintable(aside));
+        if (*suffix == '\0') {
+            // A journal beside it belongs to no store any more.
+            QFile::remove(m_path + QStringLiteral("-wal"));
+            QFile::remove(m_path + QStringLiteral("-shm"));
+            ++m_generation;
+        }
+    }
+    return true;
+}
+
 // Opens lazily and again after a failure, so a store that became writable (space freed, a
 // folder's rights restored) is used again without a restart. A store that can only be read
 // (a read-only file or folder, a full disk that has no room for its journal) is opened for
@@ -172,6 +210,8 @@ bool SettingsStore::open(int waitMs)
     m_busy = false;
     if (m_db)
         return true;
+    if (!moveSpecialAside())
+        return false;
     if (QFileInfo(m_path).isDir()) {
         if (!m_warned)
             qWarning("kadrix: the settings store %s is a folder, not a file; the settings are "

@@ -82,6 +82,7 @@ private:
     bool openForReading(int waitMs);
     void close();
     void moveAside(const char *reason, bool salvaged = false);
+    bool moveSpecialAside();
     void remake();
     void carry(const QList<storeshape::Row> &rows);
     void putCarried();

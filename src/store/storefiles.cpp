@@ -8,8 +8,6 @@ namespace storefiles {
 
 namespace {
 
-constexpr const char *suffixes[] = {"", "-wal", "-shm"};
-
 Id idOf(const QByteArray &name)
 {
     struct stat st
@@ -39,6 +37,21 @@ bool stillAt(const QString &databasePath, const Ids &ids)
             return false;
     }
     return true;
+}
+
+const char *specialKind(const QString &path)
+{
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return nullptr;
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    return nullptr;
 }
 
 } // namespace storefiles

@@ -136,8 +136,10 @@ private Q_SLOTS:
     void endPositionIsExactlyLength();
     void stopAndPositionWhileLoading();
     void stopKeepsFileAndPosition();
-    void positionAtOrPastEndEndsItem_data();
-    void positionAtOrPastEndEndsItem();
+    void positionAtEndEndsItem_data();
+    void positionAtEndEndsItem();
+    void positionPastEndIsRefused_data();
+    void positionPastEndIsRefused();
     void badEntryFailsAndUnloads_data();
     void badEntryFailsAndUnloads();
     void undecodableFileEndsUnloaded();
@@ -279,19 +281,18 @@ void TestMpvPlayer::stopKeepsFileAndPosition()
     QTRY_VERIFY_WITH_TIMEOUT(player.position().value_or(0) > 0.3, playTimeout);
 }
 
-void TestMpvPlayer::positionAtOrPastEndEndsItem_data()
+void TestMpvPlayer::positionAtEndEndsItem_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<bool>("whileLoading");
     QTest::addColumn<bool>("stopped");
     // A position stored at the end of an item comes back after a restart, while loading.
     QTest::newRow("length, while loading, stopped") << 3.0 << true << true;
-    QTest::newRow("past the length, while loading, stopped") << 100.0 << true << true;
     QTest::newRow("length, stopped") << 3.0 << false << true;
-    QTest::newRow("past the length") << 100.0 << false << false;
+    QTest::newRow("length") << 3.0 << false << false;
 }
 
-void TestMpvPlayer::positionAtOrPastEndEndsItem()
+void TestMpvPlayer::positionAtEndEndsItem()
 {
     QFETCH(double, seconds);
     QFETCH(bool, whileLoading);
@@ -305,6 +306,35 @@ void TestMpvPlayer::positionAtOrPastEndEndsItem()
     QVERIFY(player.setPosition(seconds));
     QTRY_VERIFY_WITH_TIMEOUT(atEnd(player), playTimeout);
     QVERIFY(std::abs(*player.length() - 3.0) < 0.1);
+}
+
+void TestMpvPlayer::positionPastEndIsRefused_data()
+{
+    QTest::addColumn<bool>("whileLoading");
+    QTest::newRow("while loading") << true;
+    QTest::newRow("loaded") << false;
+}
+
+// A place the item never had (a store from before the file was replaced by a shorter one, an
+// edit) would end it unseen: given while it loads, it is dropped with a warning and the item
+// plays from its start; given once it has loaded, it fails and the item goes on where it was.
+void TestMpvPlayer::positionPastEndIsRefused()
+{
+    QFETCH(bool, whileLoading);
+    MpvPlayer player(silent);
+    QVERIFY(player.setFile(m_redClip));
+    if (whileLoading) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("cannot go on at 100 s, beyond its "
+                                                               "length of 3 s; it plays from")));
+        QVERIFY(player.setPosition(100.0));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(player), loadTimeout);
+    if (!whileLoading)
+        QVERIFY(!player.setPosition(100.0));
+    QTRY_VERIFY_WITH_TIMEOUT(player.position().value_or(0) > 0.5, playTimeout);
+    QVERIFY(!atEnd(player));
+    QVERIFY(*player.position() < 2.0);
 }
 
 void TestMpvPlayer::badEntryFailsAndUnloads_data()

@@ -1,9 +1,10 @@
 """FUSE file systems that stop answering, as a network share does when its server goes. Run
 with Debian's own python3, which python3-llfuse belongs to.
 
-    hangfs.py MOUNTPOINT NAME CONTENT_FILE
+    hangfs.py MOUNTPOINT NAME CONTENT_FILE [GATE]
 One file whose reads never return; everything else about it (its name, size, opening it)
-answers at once.
+answers at once. With GATE, a path, its reads answer with CONTENT_FILE's bytes, except while GATE
+exists: then they wait until it is gone, as a share that stops answering and comes back.
 
     hangfs.py --mirror SOURCE MOUNTPOINT
 The folder SOURCE as it stands, read only, nothing cached by the kernel, whose lookups
@@ -30,9 +31,10 @@ FILE_INODE = llfuse.ROOT_INODE + 1
 
 
 class HangFs(llfuse.Operations):
-    def __init__(self, name, size):
+    def __init__(self, name, content, gate):
         super().__init__()
-        self.name, self.size = name, size
+        self.name, self.size = name, os.path.getsize(content)
+        self.content, self.gate = content, gate
 
     def getattr(self, inode, ctx=None):
         entry = llfuse.EntryAttributes()
@@ -63,7 +65,13 @@ class HangFs(llfuse.Operations):
         return inode
 
     def read(self, fh, offset, size):
-        threading.Event().wait()  # never answers
+        if self.gate is None:
+            threading.Event().wait()  # never answers
+        while os.path.exists(self.gate):
+            time.sleep(0.05)
+        with open(self.content, "rb") as f:
+            f.seek(offset)
+            return f.read(size)
 
     def release(self, fh):
         pass
@@ -242,7 +250,8 @@ def main():
     if sys.argv[1] == "--mirror":
         return mirror()
     mountpoint, name, content = sys.argv[1:4]
-    fs = HangFs(os.fsencode(name), os.path.getsize(content))
+    gate = sys.argv[4] if len(sys.argv) > 4 else None
+    fs = HangFs(os.fsencode(name), content, gate)
     options = set(llfuse.default_options)
     options.update({"fsname=hangfs", "ro"})
     options.discard("default_permissions")

@@ -115,8 +115,8 @@ class CorruptInput(harness.E2ETest):
             ({"LastIndex": "nan", "LastPos": "inf", "AutoPlay": "@Variant(\\0\\0\\0\\x87?\\x80\\0\\0)"}, "black", 0),
             ({"LastIndex": "1", "LastPos": "", "AutoPlay": "1"}, "blue", 1),
             ({"LastIndex": "99999999999", "LastPos": "-5", "AutoPlay": " 1 "}, "red", 0),
-            # Past the end of the first item: it counts as ended and the second one plays.
-            ({"LastIndex": "0", "LastPos": "1e308", "AutoPlay": "1"}, "blue", 1),
+            # Past the end of the first item, a place it never had: it plays from its start.
+            ({"LastIndex": "0", "LastPos": "1e308", "AutoPlay": "1"}, "red", 0),
         ]
         for stored, colour, index in cases:
             with self.subTest(stored={k: v[:20] for k, v in stored.items()}):

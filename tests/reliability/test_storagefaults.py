@@ -1,10 +1,12 @@
 """The real program on storage that fails: a settings store on a full disk or in a read-only
-folder, locked by another program, deleted, or replaced by a folder while the set runs, a
+folder, locked by another program, a FIFO before the start, deleted, or replaced by a folder
+while the set runs, a
 read-only program folder, and a playlist that is read-only, a folder, a link, a FIFO or a device. The set keeps playing, the playlist stays byte for byte as it was, the store keeps
 what it holds and is read all the same, its writes fail without stopping anything, and they
 succeed again once the fault is gone. Permission cases run as an ordinary user (root ignores
 file rights); the full disk is a small tmpfs, which needs root."""
 
+import glob
 import os
 import shutil
 import sqlite3
@@ -14,7 +16,7 @@ import time
 
 import reltools
 from reltools import harness
-from kadrixtest import colours
+from kadrixtest import colours, menu
 # The panel's power switch, in twips on the panel; the dialog's auto-play box, on the dialog.
 from kadrixtest.twips import DIALOG_AUTOPLAY, PANEL_SWITCH_OFF as IG_S_OFF, PANEL_SWITCH_ON as IG_S_ON
 
@@ -178,6 +180,37 @@ class StorageFaults(harness.E2ETest):
                 self.assertTrue({"red", "blue"} <= self.colours_seen(s, 5.0))
                 self.assertEqual(s.output().count("settings store"), 1, s.output()[-1500:])
                 self.assertIsNone(s.proc.poll())
+
+    def test_fifo_in_place_of_the_store(self):
+        """A FIFO at the store's path before the start, which an open for reading waits on for a
+        writer: it is moved aside with one warning, the windows come, the set plays and stores its
+        place, Exit is quick and a later start resumes from the store made anew."""
+        s = self.session()
+        red = s.clip("red.mp4", seconds=30, colour="red", sound=False)
+        s.write_playlist([red])
+        os.makedirs(os.path.dirname(s.store_path))
+        os.mkfifo(s.store_path)
+        started = time.monotonic()
+        s.start()  # finds the windows, so the start-up ended
+        print(f"FIFO store: windows after {time.monotonic() - started:.1f} s", file=sys.stderr)
+        reltools.wait_for(lambda: stat.S_ISREG(os.lstat(s.store_path).st_mode), 3, "a store made anew")
+        self.assertEqual(len(glob.glob(s.store_path + ".unreadable-*")), 1)
+        s.click_centre_twips(s.panel, *IG_S_ON)
+        s.wait_for(lambda: colour_of(s.player_area_colour()) == "red", 6, "the picture")
+        self.assert_store_tracks_playback(s, 3.0)
+        self.assertEqual(s.output().count("settings store"), 1, s.output()[-1500:])
+
+        menu.exit_program(s)
+        chosen = time.monotonic()
+        self.assertEqual(s.wait_exit(5), 0, s.output()[-1500:])
+        took = time.monotonic() - chosen
+        print(f"FIFO store: Exit in {took * 1000:.0f} ms", file=sys.stderr)
+        self.assertLess(took, 3.0)
+        stored = float(s.store_get("LastPos"))
+        self.assertGreater(stored, 0.5)
+        s.start()
+        self.assertEqual(s.output().count("settings store"), 0, s.output()[-1500:])
+        self.assertAlmostEqual(float(s.store_get("LastPos")), stored, delta=0.2)
 
     def test_read_only_store(self):
         for what in ("folder", "file"):

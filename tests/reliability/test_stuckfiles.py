@@ -156,11 +156,15 @@ class StuckFiles(harness.E2ETest):
         self.assertTrue(os.path.exists(ENGINE_FAULT), "the engine fault library (KADRIX_ENGINEFAULT)")
         self.assertTrue(os.path.exists(STALL_PROBE), "the stall probe (KADRIX_STALLPROBE)")
         figures = []
-        for name, kind in (("blocks at once", "hang-at-once"), ("blocks after 1 MiB", "hang-after-1m"),
-                           ("crawls at 10 KiB/s", "crawl"), ("damaged media that stall", "damaged"),
-                           ("FUSE file that never answers", "fuse")):
+        # A resume past the first MiB seeks into what never comes: the seek never ends.
+        for name, kind, resume in (("blocks at once", "hang-at-once", "0"),
+                                   ("blocks after 1 MiB", "hang-after-1m", "0"),
+                                   ("blocks after 1 MiB, resumed past it", "hang-after-1m", "4.5"),
+                                   ("crawls at 10 KiB/s", "crawl", "0"),
+                                   ("damaged media that stall", "damaged", "0"),
+                                   ("FUSE file that never answers", "fuse", "0")):
             with self.subTest(name):
-                s = self.session(store={"AutoPlay": "1"})
+                s = self.session(store={"AutoPlay": "1", "LastPos": resume})
                 s.env["LD_PRELOAD"] = ENGINE_FAULT
                 stuck = self.entry(s, kind)
                 if stuck is None:
@@ -187,7 +191,7 @@ class StuckFiles(harness.E2ETest):
                                f"in {moved:.1f} s, Exit in {took * 1000:.0f} ms")
                     # The entry is still in the list, and the next start begins on it.
                     s.store_set("LastIndex", "0")
-                    s.store_set("LastPos", "0")
+                    s.store_set("LastPos", resume)
                 figures.append("; ".join(row))
                 if kind == "fuse":
                     self.unmount()

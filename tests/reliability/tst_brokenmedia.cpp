@@ -1,7 +1,9 @@
 // Broken and hostile media in the real loop (the screen's position watch over the libmpv
 // player): files that are empty, cut short, damaged or in a codec nobody decodes, each ended or
-// passed over at most about two seconds after the end of what it really holds; and videos
-// rotated in their headers, each shown upright. After each one the next file plays.
+// passed over at most about two seconds after the end of what it really holds; files whose time
+// stamps are absurd (a picture that stands still, a length no file of its size holds), passed
+// over in a bound and stored only at places a resume reaches; and videos rotated in their
+// headers, each shown upright. After each one the next file plays.
 #include "setfixture.h"
 #include "testmedia.h"
 
@@ -11,10 +13,13 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -109,6 +114,42 @@ double realEnd(const QString &path)
         }
     }
     return std::isfinite(start) ? end - start : 0.0;
+}
+
+// The offset in an MP4 of the first box of the given type in the given track (0, 1, ...; -1 for
+// a box of the movie itself), -1 where there is none. Only the boxes on the way are entered.
+qsizetype boxIn(const QByteArray &mp4, const QByteArray &type, int track)
+{
+    int trak = -1;
+    qsizetype found = -1;
+    std::function<void(qsizetype, qsizetype)> walk = [&](qsizetype at, qsizetype end) {
+        while (found < 0 && at + 8 <= end) {
+            const quint32 size = qFromBigEndian<quint32>(mp4.constData() + at);
+            const QByteArray name = mp4.mid(at + 4, 4);
+            if (size < 8 || at + size > end)
+                return;
+            if (name == "trak")
+                ++trak;
+            if (name == type && trak == track)
+                found = at;
+            else if (name == "moov" || name == "trak" || name == "mdia" || name == "minf"
+                     || name == "stbl" || name == "edts")
+                walk(at + 8, at + size);
+            at += size;
+        }
+    };
+    walk(0, mp4.size());
+    return found;
+}
+
+// The MP4 with the 32-bit field at `offset` into a box of it set to `value`.
+QByteArray withField(QByteArray mp4, const QByteArray &type, int track, int offset, quint32 value)
+{
+    const qsizetype box = boxIn(mp4, type, track);
+    if (box < 0)
+        return {};
+    qToBigEndian(value, mp4.data() + box + offset);
+    return mp4;
 }
 
 } // namespace
@@ -302,6 +343,116 @@ private slots:
 
         // The next file plays.
         QTRY_VERIFY_WITH_TIMEOUT(screen.mp().position().value_or(0) > 0.3, 5000);
+    }
+
+    // Time stamps mutated in a clip of video and sound, fullSeconds long: the video's time
+    // scale 0 (its frames then lie 512 s apart: the picture stands on the first while the engine
+    // waits for the next), and lengths or frame times no file of this size holds.
+    void absurdTimesArePassedOver_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QByteArray mp4 =
+            bytesOf(TestMedia::clip(m_dir.path(), fullSeconds, QString(), true, QSize(160, 120)));
+        QVERIFY(!mp4.isEmpty());
+        // The offsets of the fields in their boxes (version 0): mdhd's time scale and duration,
+        // mvhd's duration, the first sample delta of stts.
+        const struct
+        {
+            const char *name;
+            const char *box;
+            int track;
+            int offset;
+            quint32 value;
+        } mutations[] = {
+            {"video time scale 0", "mdhd", 0, 20, 0},
+            {"movie length 4.3e6 s", "mvhd", -1, 24, 0xffffffff},
+            {"video frames 1.7e5 s apart", "stts", 0, 20, 0x7fffffff},
+            {"audio time scale 1", "mdhd", 1, 20, 1},
+            {"audio frames 4.9e4 s apart", "stts", 1, 20, 0x7fffffff},
+        };
+        for (const auto &m : mutations) {
+            const QByteArray bytes = withField(mp4, m.box, m.track, m.offset, m.value);
+            QVERIFY(!bytes.isEmpty());
+            QTest::newRow(m.name) << save(path(QStringLiteral("%1.mp4").arg(QLatin1String(m.name))),
+                                          bytes);
+        }
+    }
+
+    // Within 15 s of reaching the file the loop is on the next one. Every place stored meanwhile
+    // lies within what a file of its size can hold (a second a byte, far more than any codec
+    // gives), and a start there, or at a place inside what the file plays, moves on as well.
+    void absurdTimesArePassedOver()
+    {
+        QFETCH(QString, file);
+        QVERIFY(!file.isEmpty());
+        constexpr double bound = 15.0;
+        // Seconds until the loop is on the next entry, and the furthest place stored for the
+        // file meanwhile, the last tick's too.
+        const auto passedOver = [&](double *furthest) {
+            fControl &control = setfixture::control();
+            setfixture::screen().tmrWait_Timer();
+            QElapsedTimer clock;
+            clock.start();
+            while (control.NowIndex == 0 && clock.elapsed() < (bound + 10) * 1000) {
+                QTest::qWait(20);
+                if (setfixture::stored(storekeys::lastIndex) == QLatin1String("0"))
+                    *furthest =
+                        std::max(*furthest, setfixture::stored(storekeys::lastPos).toDouble());
+            }
+            return control.NowIndex == 1 ? clock.elapsed() / 1000.0 : INFINITY;
+        };
+
+        QVERIFY(setfixture::reset(QStringList{file, m_good}, {}));
+        double furthest = 0;
+        const double took = passedOver(&furthest);
+        qInfo("passed over after %.2f s, furthest place stored %g s", took, furthest);
+        QVERIFY2(took <= bound, qPrintable(QStringLiteral("passed over after %1 s").arg(took)));
+        QVERIFY2(furthest <= double(QFileInfo(file).size()), qPrintable(QString::number(furthest)));
+        QTRY_VERIFY_WITH_TIMEOUT(setfixture::screen().mp().position().value_or(0) > 0.3, 5000);
+
+        // A start at the furthest place stored, and at one inside what the file plays.
+        for (const double at : {furthest, 1.0}) {
+            QVERIFY(setfixture::reset(QStringList{file, m_good},
+                                      {{storekeys::lastIndex, QStringLiteral("0")},
+                                       {storekeys::lastPos, QString::number(at, 'g', 15)}}));
+            double again = 0;
+            const double resumed = passedOver(&again);
+            qInfo("resumed at %g s: passed over after %.2f s", at, resumed);
+            QVERIFY(resumed <= bound);
+        }
+    }
+
+    // A stored place beyond the item's end (an older store, an edit) cannot be reached: the
+    // start says so and plays the item from its start, instead of ending it unseen.
+    void placeBeyondTheEndPlaysFromTheStart_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("2.8e11 s") << "2.8e11";
+        QTest::newRow("a second past the end") << "4";
+    }
+    void placeBeyondTheEndPlaysFromTheStart()
+    {
+        QFETCH(QString, stored);
+        const QString clip =
+            TestMedia::clip(m_dir.path(), fullSeconds, QStringLiteral("red"), true);
+        QVERIFY(!clip.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("cannot go on at .* beyond its "
+                                                               "length of 3 s; it plays from")));
+        QVERIFY(setfixture::reset(
+            QStringList{clip, m_good},
+            {{storekeys::lastIndex, QStringLiteral("0")}, {storekeys::lastPos, stored}}));
+        fControl &control = setfixture::control();
+        fShow &screen = setfixture::screen();
+        screen.tmrWait_Timer();
+        // While it loads, the place given is what it reads.
+        QTRY_VERIFY_WITH_TIMEOUT(screen.mp().hasFile(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.mp().position().value_or(0) > 1.0 || control.NowIndex != 0,
+                                 5000);
+        QCOMPARE(control.NowIndex, qint16(0));
+        QVERIFY(screen.mp().position().value_or(99) < 2.0);
+        // What is stored from then on is that place, and the loop goes on at the item's end.
+        QTRY_COMPARE_WITH_TIMEOUT(control.NowIndex, qint16(1), 5000);
     }
 
     // libmpv's software renderer aborts on a quarter turn; the picture must come upright all

@@ -1,7 +1,8 @@
 // The settings store on a disk that fills up or turns read-only (as a file system does after
 // an error): it keeps giving what it holds, its writes fail without harm and without a message
 // at every tick, and it takes writes again once the fault is gone. The disk is a small tmpfs of
-// the test's own, which needs root; elsewhere the test is skipped.
+// the test's own, which needs root; elsewhere the test is skipped. And a FIFO or a socket in the
+// place of one of the store's files: it is moved aside at once and the store goes on.
 #include "store/settingsstore.h"
 #include "storewarnings.h"
 
@@ -11,6 +12,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
+#include <future>
+#include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +92,47 @@ bool writesAgainWithin(SettingsStore &store, const QString &text, int ms)
         QTest::qWait(100);
     }
     return false;
+}
+
+bool makeSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd); // the name stays, with nobody listening
+    return bound;
+}
+
+struct Use
+{
+    QString autoPlay;
+    bool written = false;
+    QString readBack;
+};
+
+// A start's first read and then a tick's write, on a thread of their own so that a store that
+// waits for ever fails the test instead of holding it: nothing after the wait touches what the
+// thread uses.
+std::optional<Use> useWithin(const QString &path, std::chrono::milliseconds bound)
+{
+    auto promise = std::make_shared<std::promise<Use>>();
+    std::future<Use> used = promise->get_future();
+    std::thread([path, promise] {
+        Use use;
+        SettingsStore store(path);
+        use.autoPlay = store.read(app, section, QStringLiteral("AutoPlay"));
+        use.written = store.write(app, section, QStringLiteral("LastPos"), QStringLiteral("7.5"));
+        use.readBack = store.read(app, section, QStringLiteral("LastPos"));
+        promise->set_value(use);
+    }).detach();
+    if (used.wait_for(bound) != std::future_status::ready)
+        return std::nullopt;
+    return used.get();
 }
 
 } // namespace
@@ -168,6 +219,55 @@ private slots:
         QCOMPARE(store.read(app, section, QStringLiteral("AutoPlay")), QStringLiteral("1"));
         SettingsStore again(path);
         QCOMPARE(again.read(app, section, QStringLiteral("LastPos")), QStringLiteral("99.5"));
+    }
+
+    // file: which of the store's files is replaced, by its suffix. A store was there before,
+    // unless it is the database that is replaced.
+    void specialFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO as the database") << ""
+                                              << "fifo";
+        QTest::newRow("FIFO as its journal") << "-wal"
+                                             << "fifo";
+        QTest::newRow("FIFO as its shared memory") << "-shm"
+                                                   << "fifo";
+        QTest::newRow("socket as the database") << ""
+                                                << "socket";
+    }
+    void specialFileIsMovedAside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quillmere/settings.sqlite3"));
+        const bool kept = !file.isEmpty();
+        if (kept) {
+            SettingsStore store(path);
+            QVERIFY(store.write(app, section, QStringLiteral("AutoPlay"), QStringLiteral("1")));
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const QString special = path + file;
+        QFile::remove(special);
+        QVERIFY(kind == QLatin1String("fifo")
+                    ? ::mkfifo(QFile::encodeName(special).constData(), 0600) == 0
+                    : makeSocket(special));
+
+        const std::optional<Use> use = useWithin(path, std::chrono::seconds(5));
+        QVERIFY2(use, "the store waited on the FIFO");
+        QCOMPARE(use->autoPlay, kept ? QStringLiteral("1") : QStringLiteral("0"));
+        QVERIFY(use->written);
+        QCOMPARE(use->readBack, QStringLiteral("7.5"));
+        QCOMPARE(storewarnings::count, 1);
+        const QStringList aside =
+            QDir(QFileInfo(path).path())
+                .entryList({QFileInfo(special).fileName() + QStringLiteral(".unreadable-*")},
+                           QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(SettingsStore(path).read(app, section, QStringLiteral("LastPos")),
+                 QStringLiteral("7.5"));
     }
 
     // A first run on a disk with no room: nothing to read, every write fails, the set goes on

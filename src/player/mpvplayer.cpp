@@ -470,33 +470,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         if (m_item.state == State::Loading && m_startedEntryId == m_item.entryId)
             handleFileLoaded();
         break;
-    case MPV_EVENT_END_FILE: {
-        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        m_openFiles.erase(end->playlist_entry_id);
-        m_entryPaths.erase(end->playlist_entry_id);
-        if (end->playlist_entry_id != m_item.entryId
-            || (m_item.state != State::Loading && m_item.state != State::Loaded))
-            break;
-        if (end->reason == MPV_END_FILE_REASON_EOF) {
-            // keep-open normally keeps the file at its end; should mpv let go of it
-            // anyway, the item still reads as ended.
-            m_item.finishedAt = endValue();
-            m_item.state = State::Finished;
-            qCDebug(lcPlayer) << "end of item, file closed";
-        } else {
-            qCDebug(lcPlayer) << "file ended:"
-                              << (end->reason == MPV_END_FILE_REASON_ERROR
-                                      ? mpv_error_string(end->error)
-                                      : "stopped");
-            const QString path = m_item.path;
-            unload();
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                backOffRetry();
-                Q_EMIT fileFailed(path, QString::fromUtf8(mpv_error_string(end->error)));
-            }
-        }
+    case MPV_EVENT_END_FILE:
+        handleEndFile(*static_cast<const mpv_event_end_file *>(event.data));
         break;
-    }
     case MPV_EVENT_SEEK:
         if (m_item.seekTarget)
             m_item.seekRunning = true;
@@ -507,18 +483,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             m_item.seekRunning = false;
         }
         break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto *property = static_cast<const mpv_event_property *>(event.data);
-        if (std::strcmp(property->name, MpvProperty::EofReached) == 0) {
-            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data)
-                && m_item.state == State::Loaded)
-                qCDebug(lcPlayer) << "end of item at" << endValue();
-        } else if (property->format == MPV_FORMAT_INT64) {
-            qCDebug(lcPlayer) << property->name
-                              << *static_cast<const std::int64_t *>(property->data);
-        }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        logPropertyChange(*static_cast<const mpv_event_property *>(event.data));
         break;
-    }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         qCDebug(lcPlayer) << "mpv" << message->prefix << message->level
@@ -535,6 +502,46 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     default:
         break;
+    }
+}
+
+void MpvPlayer::handleEndFile(const mpv_event_end_file &end)
+{
+    m_openFiles.erase(end.playlist_entry_id);
+    m_entryPaths.erase(end.playlist_entry_id);
+    if (end.playlist_entry_id != m_item.entryId
+        || (m_item.state != State::Loading && m_item.state != State::Loaded))
+        return;
+    if (end.reason == MPV_END_FILE_REASON_EOF) {
+        // keep-open normally keeps the file at its end; should mpv let go of it
+        // anyway, the item still reads as ended.
+        m_item.finishedAt = endValue();
+        m_item.state = State::Finished;
+        qCDebug(lcPlayer) << "end of item, file closed";
+    } else {
+        qCDebug(lcPlayer) << "file ended:"
+                          << (end.reason == MPV_END_FILE_REASON_ERROR
+                                  ? mpv_error_string(end.error)
+                                  : "stopped");
+        const QString path = m_item.path;
+        unload();
+        if (end.reason == MPV_END_FILE_REASON_ERROR) {
+            backOffRetry();
+            Q_EMIT fileFailed(path, QString::fromUtf8(mpv_error_string(end.error)));
+        }
+    }
+}
+
+// The observed properties are only logged.
+void MpvPlayer::logPropertyChange(const mpv_event_property &property)
+{
+    if (std::strcmp(property.name, MpvProperty::EofReached) == 0) {
+        if (property.format == MPV_FORMAT_FLAG && *static_cast<const int *>(property.data)
+            && m_item.state == State::Loaded)
+            qCDebug(lcPlayer) << "end of item at" << endValue();
+    } else if (property.format == MPV_FORMAT_INT64) {
+        qCDebug(lcPlayer) << property.name
+                          << *static_cast<const std::int64_t *>(property.data);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "controller/crashmark.h"
 #include "controller/set.h"
 #include "player/enginerelease.h"
+#include "store/settingsstore.h"
 #include "windows/fabout.h"
 #include "windows/fcontrol.h"
 #include "windows/fmenu.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <chrono>
 #include <clocale>
@@ -47,7 +49,7 @@ EarlyStart claimTheSet(int argc, char *argv[])
     program::installQtTranslations();
     EarlyStart start;
     start.offered = commandline::filesOffered(QCoreApplication::arguments(), QDir::currentPath());
-    start.names = oneset::names();
+    start.names = oneset::names(QFileInfo(SettingsStore::defaultPath()).absolutePath());
     const oneset::Claim claim = oneset::claim(start.names, start.offered);
     start.handedOver = claim.handedOver;
     start.lockFd = claim.lock;

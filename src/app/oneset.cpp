@@ -1,7 +1,6 @@
 // The lock and the socket that keep one set per user and settings folder.
 #include "app/oneset.h"
 
-#include "store/settingsstore.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -137,13 +136,12 @@ QString runtimeFolder(const QString &settingsFolder)
     return {};
 }
 
-Names names()
+Names names(const QString &settingsFolder)
 {
-    const QString settings = QFileInfo(SettingsStore::defaultPath()).absolutePath();
-    const QString runtime = runtimeFolder(settings);
+    const QString runtime = runtimeFolder(settingsFolder);
     if (runtime.isEmpty())
         return {};
-    return namesFor(::getuid(), settings, runtime);
+    return namesFor(::getuid(), settingsFolder, runtime);
 }
 
 int lockAt(const QString &path, bool *held)

@@ -19,9 +19,10 @@ struct Names
 // The rule, without looking at the machine: both live in the runtime folder, named after the
 // user and a digest of the settings folder, so that another settings folder is another set.
 Names namesFor(uint uid, const QString &settingsFolder, const QString &runtimeFolder);
-// For this process: in runtimeFolder(), for the settings store's folder. Both names are empty
-// when there is no folder of the user's own to put them in.
-Names names();
+// For this process: in runtimeFolder(), for the folder of the settings store (which its caller
+// names, so that this layer knows nothing of the store). Both names are empty when there is no
+// folder of the user's own to put them in.
+Names names(const QString &settingsFolder);
 
 // Whether a folder may hold the lock and the socket: a folder of the user uid, not a link to
 // one, that no one else may read, write or enter. *why (when given) says why not.

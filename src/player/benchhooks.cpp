@@ -12,9 +12,9 @@
 
 namespace bench {
 
-MpvPlayer::Options extraMpvOptions()
+MpvOptions extraMpvOptions()
 {
-    MpvPlayer::Options options;
+    MpvOptions options;
     const QByteArray text = qgetenv("KADRIX_BENCH_MPV_OPTIONS");
     for (const QByteArray &item : text.split(' ')) {
         const qsizetype equals = item.indexOf('=');

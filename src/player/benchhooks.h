@@ -7,7 +7,7 @@
 // empty inline functions and the variables mean nothing.
 #pragma once
 
-#include "player/mpvplayer.h"
+#include "player/mpvoptions.h"
 
 #include <optional>
 
@@ -15,13 +15,13 @@ class QImage;
 
 namespace bench {
 #ifdef KADRIX_BENCH_HOOKS
-MpvPlayer::Options extraMpvOptions();
+MpvOptions extraMpvOptions();
 bool dumpingFrames();
 // kind is the area's name for the picture; only "frame", a new one, is written.
 void dumpFrame(const char *kind, const QImage &image);
 std::optional<int> decoderThreads();
 #else
-inline MpvPlayer::Options extraMpvOptions()
+inline MpvOptions extraMpvOptions()
 {
     return {};
 }

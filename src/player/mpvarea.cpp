@@ -153,28 +153,39 @@ void MpvArea::renderOnce(bool asked)
         size = m_targetSize;
         showing = m_showing;
     }
-    // Frames come at their display time (video-timing-offset=0): never wait here.
-    int noWait = 0;
     if (size.isEmpty())
         m_back = Frame();
     const bool logging = lcPlayer().isDebugEnabled() || bench::dumpingFrames();
     if (!showing || size.isEmpty() || (m_back.image.size() != size && !allocate(m_back, size))) {
-        if (newFrame) {
-            if (logging)
-                nextFrameKind(); // mpv holds this frame from now on, for redraws
-            int skipRendering = 1;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            mpv_render_context_render(m_render, params);
-            qCDebug(lcPlayer) << "frame let through";
-        }
+        if (newFrame)
+            letThrough(logging);
         return;
     }
-
     const char *kind = logging ? nextFrameKind() : "frame";
+    if (renderBack(size))
+        handOver(size, kind);
+}
+
+// With nothing to show, mpv's new frame is taken from it unrendered.
+void MpvArea::letThrough(bool logging)
+{
+    if (logging)
+        nextFrameKind(); // mpv holds this frame from now on, for redraws
+    int skipRendering = 1;
+    int noWait = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+    qCDebug(lcPlayer) << "frame let through";
+}
+
+bool MpvArea::renderBack(QSize size)
+{
+    // Frames come at their display time (video-timing-offset=0): never wait here.
+    int noWait = 0;
     int pixels[2] = {size.width(), size.height()};
     std::size_t stride = std::size_t(m_back.image.bytesPerLine());
     mpv_render_param params[] = {
@@ -185,8 +196,12 @@ void MpvArea::renderOnce(bool asked)
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) < 0)
-        return;
+    return mpv_render_context_render(m_render, params) >= 0;
+}
+
+// The finished back frame becomes the front one and one paint is queued to the GUI thread.
+void MpvArea::handOver(QSize size, const char *kind)
+{
     bench::dumpFrame(kind, m_back.image);
     const char *lost = nullptr;
     {

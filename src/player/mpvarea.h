@@ -56,6 +56,9 @@ private:
     static void onRenderUpdate(void *self);
     void renderLoop();
     void renderOnce(bool asked);
+    void letThrough(bool logging);
+    bool renderBack(QSize size);
+    void handOver(QSize size, const char *kind);
     bool allocate(Frame &frame, const QSize &size);
     const char *nextFrameKind();
     void askForRender(bool wait);

@@ -5,12 +5,11 @@
 #include "player/mpvplayer.h"
 
 #include "player/enginerelease.h"
-#include "player/decoderthreads.h"
 #include "player/mpvarea.h"
+#include "player/mpvlimits.h"
 #include "player/mpvproperties.h"
 #include "player/mpvvolume.h"
 #include "player/playerlog.h"
-#include "player/videorotation.h"
 
 #include <QMetaObject>
 #include <QPalette>
@@ -29,24 +28,7 @@ Q_LOGGING_CATEGORY(lcPlayer, "kadrix.player", QtInfoMsg)
 
 namespace {
 
-// A file that has not loaded in this time is passed over like one mpv cannot decode.
-constexpr int loadBoundMs = 5000;
-// How long setting a file waits for its check before going on without it: longer than opening
-// and reading a little of a file on a local disk takes, short enough for the GUI not to stall.
-constexpr int checkWaitMs = 25;
-// A playing item whose position stands still this long (a file whose reads stopped answering,
-// damaged media mpv keeps trying to decode) is passed over like one mpv cannot decode.
-constexpr int stallBoundMs = 4000;
-constexpr int progressCheckMs = 500;
-// No codec keeps a second of sound or pictures in less than a byte (the leanest speech codecs
-// take some fifty), so a length beyond a second a byte of the file comes from time stamps that
-// are wrong, never from what the file holds.
-constexpr double leastBytesPerSecond = 1.0;
-// How far beyond an item's length a position given to it may lie and still be its end: the
-// position watch compares tenths.
-constexpr double endTolerance = 0.05;
-// How long the end of the program waits for the engine to shut down.
-constexpr int teardownBoundMs = 400;
+using namespace mpvlimits;
 
 // The player's area as its owner sees it: it stays while the engine behind it is replaced, and
 // the picture of the engine in use covers all of it.
@@ -439,217 +421,6 @@ bool MpvPlayer::hasFile() const
 QWidget *MpvPlayer::area()
 {
     return m_holder;
-}
-
-void MpvPlayer::handleEvents()
-{
-    m_wakeupQueued = false;
-    // Whatever mpv says next may have changed what was read.
-    m_reads.forget();
-    while (m_mpv) {
-        const mpv_event *event = mpv_wait_event(m_mpv, 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(*event);
-    }
-}
-
-void MpvPlayer::handleEvent(const mpv_event &event)
-{
-    switch (event.event_id) {
-    case MPV_EVENT_START_FILE:
-        m_startedEntryId = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
-        // mpv plays its entries in order and has ended each one before the next starts: an
-        // earlier entry still held here was replaced before it started, and never will.
-        m_openFiles.erase(m_openFiles.begin(), m_openFiles.lower_bound(m_startedEntryId));
-        m_entryPaths.erase(m_entryPaths.begin(), m_entryPaths.lower_bound(m_startedEntryId));
-        break;
-    case MPV_EVENT_FILE_LOADED:
-        // mpv has its own descriptor of the file by now.
-        m_openFiles.erase(m_startedEntryId);
-        if (m_item.state == State::Loading && m_startedEntryId == m_item.entryId)
-            handleFileLoaded();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        m_openFiles.erase(end->playlist_entry_id);
-        m_entryPaths.erase(end->playlist_entry_id);
-        if (end->playlist_entry_id != m_item.entryId
-            || (m_item.state != State::Loading && m_item.state != State::Loaded))
-            break;
-        if (end->reason == MPV_END_FILE_REASON_EOF) {
-            // keep-open normally keeps the file at its end; should mpv let go of it
-            // anyway, the item still reads as ended.
-            m_item.finishedAt = endValue();
-            m_item.state = State::Finished;
-            qCDebug(lcPlayer) << "end of item, file closed";
-        } else {
-            qCDebug(lcPlayer) << "file ended:"
-                              << (end->reason == MPV_END_FILE_REASON_ERROR
-                                      ? mpv_error_string(end->error)
-                                      : "stopped");
-            const QString path = m_item.path;
-            unload();
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                backOffRetry();
-                Q_EMIT fileFailed(path, QString::fromUtf8(mpv_error_string(end->error)));
-            }
-        }
-        break;
-    }
-    case MPV_EVENT_SEEK:
-        if (m_item.seekTarget)
-            m_item.seekRunning = true;
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_item.seekRunning) {
-            m_item.seekTarget.reset();
-            m_item.seekRunning = false;
-        }
-        break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto *property = static_cast<const mpv_event_property *>(event.data);
-        if (std::strcmp(property->name, MpvProperty::EofReached) == 0) {
-            if (property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data)
-                && m_item.state == State::Loaded)
-                qCDebug(lcPlayer) << "end of item at" << endValue();
-        } else if (property->format == MPV_FORMAT_INT64) {
-            qCDebug(lcPlayer) << property->name
-                              << *static_cast<const std::int64_t *>(property->data);
-        }
-        break;
-    }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        qCDebug(lcPlayer) << "mpv" << message->prefix << message->level
-                          << QByteArray(message->text).trimmed();
-        break;
-    }
-    case MPV_EVENT_HOOK:
-        // mpv waits for the answer before it goes on with the file, whatever the choice did.
-        decoderthreads::applyToOpenedFile(m_mpv);
-        mpv_hook_continue(m_mpv, static_cast<const mpv_event_hook *>(event.data)->id);
-        break;
-    case MPV_EVENT_SHUTDOWN:
-        handleShutdown();
-        break;
-    default:
-        break;
-    }
-}
-
-void MpvPlayer::handleFileLoaded()
-{
-    m_item.state = State::Loaded;
-    m_loadTimer.stop();
-    m_failuresInARow = 0;
-    std::int64_t track = 0;
-    const bool hasVideo =
-        mpv_get_property(m_mpv, MpvProperty::CurrentVideoTrack, MPV_FORMAT_INT64, &track) >= 0;
-    // Before the first frame is decoded.
-    if (hasVideo)
-        videorotation::turnUpright(m_mpv);
-    if (m_area)
-        m_area->setShowing(hasVideo);
-    qCDebug(lcPlayer) << "file loaded, length" << readDouble(MpvProperty::Duration).value_or(-1)
-                      << "video" << hasVideo;
-
-    if (m_item.pendingPosition) {
-        const double seconds = *m_item.pendingPosition;
-        m_item.pendingPosition.reset();
-        // A file that has just loaded stands at its start already; seeking there all the same
-        // makes libmpv 0.35 land a key frame late in an MPEG-TS, or at its end.
-        const std::optional<double> limit = lengthLimit();
-        if (limit && seconds > *limit + endTolerance) {
-            // Seeking there would end the item at once, and the place would be lost unseen.
-            qWarning("kadrix: %s cannot go on at %s s, beyond its length of %s s; it plays from "
-                     "its start.",
-                     qPrintable(m_item.path), qPrintable(QString::number(seconds, 'g', 15)),
-                     qPrintable(QString::number(*limit, 'g', 15)));
-        } else if (seconds > 0.0 && !seekTo(seconds)) {
-            qCDebug(lcPlayer) << "could not apply the position" << seconds;
-        }
-    }
-}
-
-// Nothing of ours asks the core to quit, but should it, the player stays usable as one
-// that fails every call.
-void MpvPlayer::handleShutdown()
-{
-    qWarning("The media player has shut down.");
-    m_item = Item{};
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    if (m_area) {
-        m_area->detach();
-        m_area->setShowing(false);
-    }
-    mpv_destroy(m_mpv);
-    m_mpv = nullptr;
-}
-
-// A file mpv could not open or decode: it reads as loading a little longer each time one
-// follows another.
-void MpvPlayer::backOffRetry()
-{
-    ++m_failuresInARow;
-    m_retryBackoff.setRemainingTime(std::min(2000, 250 * (m_failuresInARow - 1)));
-}
-
-// Loading that takes this long (a file on a stalled disk, a demuxer that reads without end)
-// would hold the loop on the item for ever: it is given up like a file mpv could not decode.
-void MpvPlayer::giveUpLoading()
-{
-    if (m_item.state != State::Loading)
-        return;
-    if (m_item.checking) {
-        // Its thread may be held in the kernel for good; it is left to itself.
-        qCDebug(lcPlayer) << "not checked within" << loadBoundMs << "ms, passed over";
-        const QString path = m_item.path;
-        m_check.cancel();
-        unload();
-        backOffRetry();
-        Q_EMIT fileFailed(path, QStringLiteral("not opened within %1 s").arg(loadBoundMs / 1000));
-        return;
-    }
-    qCDebug(lcPlayer) << "not loaded within" << loadBoundMs << "ms, passed over";
-    Q_EMIT fileFailed(m_item.path, QStringLiteral("not loaded within %1 s").arg(loadBoundMs / 1000));
-    passOverStuck();
-}
-
-// What the user sees of an item that should be playing: its place going further, or new
-// pictures. Neither for the bound, and it is passed over, whatever the engine says of itself:
-// seeking, waiting for a frame far in the future, or time stamps that run where the place cannot
-// follow (before the start, beyond the end, back and forth). Stopped or at its end it stands
-// still by rights; loading has a bound of its own.
-void MpvPlayer::watchProgress()
-{
-    if (m_item.state != State::Loaded || m_paused || (!m_item.seekTarget && atEnd())) {
-        m_item.progress.reset();
-        return;
-    }
-    // No position at all while playing counts as one that stands still.
-    const double at = position().value_or(-1.0);
-    const std::uint64_t frames = m_area ? m_area->framesHandedOver() : 0;
-    if (!m_item.progress || at > m_item.progress->furthest || frames != m_item.progress->frames) {
-        m_item.progress =
-            Item::Progress{m_item.progress ? std::max(at, m_item.progress->furthest) : at, frames};
-        m_item.stillUntil.setRemainingTime(stallBoundMs);
-        return;
-    }
-    if (!m_item.stillUntil.hasExpired())
-        return;
-    qCDebug(lcPlayer) << "no progress in" << stallBoundMs << "ms at" << at << "- passed over";
-    Q_EMIT fileFailed(m_item.path, QStringLiteral("stood still for %1 s").arg(stallBoundMs / 1000));
-    passOverStuck();
-}
-
-// An engine that does not load or play a file on in its bound may be held by a read that never
-// returns, which no command of ours can end: it is replaced, and the item is passed over like
-// one that cannot be decoded.
-void MpvPlayer::passOverStuck()
-{
-    replaceEngine(m_item.path);
-    backOffRetry();
 }
 
 void MpvPlayer::unload()

@@ -22,6 +22,8 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_event_end_file;
+struct mpv_event_property;
 class MpvArea;
 
 class MpvPlayer : public Player
@@ -64,6 +66,8 @@ private:
     void passOverStuck();
     void handleEvents();
     void handleEvent(const mpv_event &event);
+    void handleEndFile(const mpv_event_end_file &end);
+    void logPropertyChange(const mpv_event_property &property);
     void handleFileLoaded();
     void handleShutdown();
     void backOffRetry();

@@ -6,12 +6,11 @@
 
 #include "store/checkpointer.h"
 #include "store/storefiles.h"
+#include "store/storerows.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QtDebug>
 #include <sqlite3.h>
@@ -25,13 +24,6 @@ constexpr char schema[] =
     "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(application, section, key)) "
     "WITHOUT ROWID";
 
-bool bindText(sqlite3_stmt *statement, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT)
-           == SQLITE_OK;
-}
-
 bool isCorrupt(int code)
 {
     const int primary = code & 0xff;
@@ -44,18 +36,8 @@ bool isBusy(int code)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Where a file of the store that cannot be used is kept, beside it.
-QString asideName(const QString &path)
-{
-    return path + QStringLiteral(".unreadable-")
-           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-bool sameKey(const storeshape::Row &row, const QString &application, const QString &section,
-             const QString &key)
-{
-    return row.application == application && row.section == section && row.key == key;
-}
+using storerows::bindText;
+using storerows::sameKey;
 
 } // namespace
 
@@ -97,110 +79,6 @@ void SettingsStore::close()
     m_writable = false;
 }
 
-// A store we cannot read is kept for whoever wants to look into it, never overwritten; what
-// it still gave up (salvaged) goes into the store made in its place.
-void SettingsStore::moveAside(const char *reason, bool salvaged)
-{
-    close();
-    ++m_generation;
-    const QString aside = asideName(m_path);
-    if (QFile::rename(m_path, aside)) {
-        QFile::remove(m_path + QStringLiteral("-wal"));
-        QFile::remove(m_path + QStringLiteral("-shm"));
-        if (salvaged)
-            qWarning("kadrix: the settings store could not be used (%s); it was moved to %s and "
-                     "made anew with the %lld values that could still be read from it",
-                     reason, qPrintable(aside), static_cast<long long>(m_carried.size()));
-        else
-            qWarning("kadrix: the settings store could not be read (%s); it was moved to %s and "
-                     "the program starts with default settings",
-                     reason, qPrintable(aside));
-    }
-}
-
-// The open connection still reads the files that were removed, so what they held is taken
-// into the store made at the path. Closing it must not remove the journal at the path, which
-// now belongs to whatever took the store's place.
-void SettingsStore::remake()
-{
-    carry(storeshape::rowsOf(m_db));
-    int persist = 1;
-    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    close();
-    ++m_generation;
-    m_warned = false;
-    if (!QFileInfo(m_path).isDir())
-        qWarning("kadrix: the settings store %s was deleted or replaced while the program ran; "
-                 "it is made again there",
-                 qPrintable(m_path));
-}
-
-// A later row of a key (a table without its primary key may hold several) wins.
-void SettingsStore::carry(const QList<storeshape::Row> &rows)
-{
-    for (const storeshape::Row &row : rows) {
-        m_carried.removeIf([&](const storeshape::Row &old) {
-            return sameKey(old, row.application, row.section, row.key);
-        });
-        m_carried.append(row);
-    }
-}
-
-// Values already in the store (a store put back in place) win over the carried ones.
-void SettingsStore::putCarried()
-{
-    sqlite3_stmt *insert = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-                           "INSERT INTO settings(application, section, key, value) "
-                           "VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING",
-                           -1, &insert, nullptr)
-        != SQLITE_OK)
-        return;
-    bool allIn = true;
-    for (const storeshape::Row &row : std::as_const(m_carried)) {
-        if (bindText(insert, 1, row.application) && bindText(insert, 2, row.section)
-            && bindText(insert, 3, row.key) && bindText(insert, 4, row.value))
-            allIn = sqlite3_step(insert) == SQLITE_DONE && allIn;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    if (allIn)
-        m_carried.clear();
-}
-
-// A FIFO in the place of the store or its journal would hold the program before its windows
-// show: SQLite opens a store it cannot write again for reading only, which waits for a writer
-// that never comes. Whatever such a thing is, it holds no settings; it is moved aside like a
-// store that cannot be read, and the store is made anew. False while one cannot be moved.
-bool SettingsStore::moveSpecialAside()
-{
-    for (const char *suffix : storefiles::suffixes) {
-        const QString file = m_path + QLatin1String(suffix);
-        const char *kind = storefiles::specialKind(file);
-        if (!kind)
-            continue;
-        const QString aside = asideName(file);
-        if (!QFile::rename(file, aside)) {
-            if (!m_warned)
-                qWarning("kadrix: the settings store's file %s is %s, not a file, and cannot be "
-                         "moved aside; the settings are not kept while it is there",
-                         qPrintable(file), kind);
-            m_warned = true;
-            return false;
-        }
-        qWarning("kadrix: the settings store's file %s is %s, not a file; it was moved to %s "
-                 "and the store is made anew",
-                 qPrintable(file), kind, qPrintable(aside));
-        if (*suffix == '\0') {
-            // A journal beside it belongs to no store any more.
-            QFile::remove(m_path + QStringLiteral("-wal"));
-            QFile::remove(m_path + QStringLiteral("-shm"));
-            ++m_generation;
-        }
-    }
-    return true;
-}
-
 // Opens lazily and again after a failure, so a store that became writable (space freed, a
 // folder's rights restored) is used again without a restart. A store that can only be read
 // (a read-only file or folder, a full disk that has no room for its journal) is opened for
@@ -210,17 +88,8 @@ bool SettingsStore::open(int waitMs)
     m_busy = false;
     if (m_db)
         return true;
-    if (!moveSpecialAside())
+    if (!pathUsable())
         return false;
-    if (QFileInfo(m_path).isDir()) {
-        if (!m_warned)
-            qWarning("kadrix: the settings store %s is a folder, not a file; the settings are "
-                     "not kept while it is there",
-                     qPrintable(m_path));
-        m_warned = true;
-        return false;
-    }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray otherShape;
@@ -268,15 +137,37 @@ bool SettingsStore::open(int waitMs)
         m_warned = true;
         return openForReading(waitMs);
     }
-    if (m_db) {
+    return keptReadOnly();
+}
+
+// Nothing but a plain file (or none yet) at the store's path, in a folder that is there.
+bool SettingsStore::pathUsable()
+{
+    if (!moveSpecialAside())
+        return false;
+    if (QFileInfo(m_path).isDir()) {
         if (!m_warned)
-            qWarning("kadrix: the settings store %s can only be read; the place that is playing "
-                     "is not kept until it can be written again",
+            qWarning("kadrix: the settings store %s is a folder, not a file; the settings are "
+                     "not kept while it is there",
                      qPrintable(m_path));
         m_warned = true;
-        return true;
+        return false;
     }
-    return false;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    return true;
+}
+
+// A store opened for writing that only reads is used as it is, and said so once.
+bool SettingsStore::keptReadOnly()
+{
+    if (!m_db)
+        return false;
+    if (!m_warned)
+        qWarning("kadrix: the settings store %s can only be read; the place that is playing "
+                 "is not kept until it can be written again",
+                 qPrintable(m_path));
+    m_warned = true;
+    return true;
 }
 
 // The steps of opening that every way of opening shares; a connection that cannot write

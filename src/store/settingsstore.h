@@ -80,6 +80,8 @@ private:
     bool open(int waitMs);
     int openWith(const QByteArray &name, int flags, int waitMs, QByteArray *otherShape);
     bool openForReading(int waitMs);
+    bool pathUsable();
+    bool keptReadOnly();
     void close();
     void moveAside(const char *reason, bool salvaged = false);
     bool moveSpecialAside();

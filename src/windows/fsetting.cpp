@@ -1,21 +1,18 @@
 // The file settings dialog.
 #include "windows/fsetting.h"
 
-#include "app/filelook.h"
 #include "app/twips.h"
 #include "controller/set.h"
 #include "playlist/fileinput.h"
 #include "playlist/entrystates.h"
 #include "playlist/listops.h"
 #include "playlist/playlistfile.h"
-#include "store/numbertext.h"
-#include "store/settingsstore.h"
+#include "windows/settingparts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -24,156 +21,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-// The hourglass while OK saves; every way out of OK gives the pointer back.
-class WaitPointer
-{
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { restore(); }
-    WaitPointer(const WaitPointer &) = delete;
-    WaitPointer &operator=(const WaitPointer &) = delete;
-    void restore()
-    {
-        if (std::exchange(m_shown, false))
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_shown = true;
-};
-
-// The Ming face draws "_" a pixel below its own descent, where a row of exactly the font's
-// height would cut it off and a path's underscores would read as spaces.
-class RowDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 2);
-    }
-};
-
-// An entry of the list. What it says beyond its text comes from what the dialog has learnt of
-// its file off the GUI thread (EntryStates) and from what the set found when it last tried it
-// (a file that is there but did not play), looked up each time it is asked for, so an entry
-// moved never shows another's mark; none of it is kept or saved. Painting never asks the disk.
-class EntryItem : public QListWidgetItem
-{
-public:
-    EntryItem(const QString &path, const EntryStates *states, const FailedFiles &failed)
-        : QListWidgetItem(path, nullptr, QListWidgetItem::UserType)
-        , m_states(states)
-        , m_failed(failed)
-    {}
-    QListWidgetItem *clone() const override { return new EntryItem(text(), m_states, m_failed); }
-    QVariant data(int role) const override
-    {
-        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole
-            && role != Qt::ForegroundRole && role != Qt::DecorationRole)
-            return QListWidgetItem::data(role);
-        const QString mark = markText();
-        switch (role) {
-        case Qt::ToolTipRole:
-            // The whole path: a long one is cut short in the middle of the row.
-            return mark.isEmpty() ? text() : text() + QStringLiteral("\n") + mark;
-        case Qt::AccessibleDescriptionRole:
-            return mark.isEmpty() ? QVariant() : mark;
-        case Qt::ForegroundRole:
-            // Greyed: no file answers to it. A file that is there but did not play keeps its
-            // colour and carries a mark of its own.
-            if ((missing() || state() == EntryStates::State::NotAnswering) && listWidget())
-                return listWidget()->palette().brush(QPalette::Disabled, QPalette::Text);
-            return QListWidgetItem::data(role);
-        case Qt::DecorationRole:
-            if (!missing() && m_failed.reasonFor(text()) && listWidget())
-                return listWidget()->style()->standardIcon(QStyle::SP_MessageBoxWarning);
-            return QListWidgetItem::data(role);
-        default:
-            return QListWidgetItem::data(role);
-        }
-    }
-
-private:
-    EntryStates::State state() const
-    {
-        return m_states->state(QListWidgetItem::data(Qt::DisplayRole).toString());
-    }
-    bool missing() const { return state() == EntryStates::State::Missing; }
-    QString markText() const
-    {
-        switch (state()) {
-        case EntryStates::State::Missing:
-            return fSetting::missingText();
-        case EntryStates::State::NotAnswering:
-            return fSetting::notAnsweringText();
-        default:
-            break;
-        }
-        if (const std::optional<QString> reason =
-                m_failed.reasonFor(QListWidgetItem::data(Qt::DisplayRole).toString()))
-            return fSetting::unplayableText(*reason);
-        return {};
-    }
-
-    const EntryStates *m_states = nullptr;
-    const FailedFiles &m_failed;
-};
-
-// The list's own frame shows no focus in the desktop's style, unlike every other stop of the
-// dialog's Tab order: a ring in the highlight colour is drawn over it while the list has the
-// keyboard focus.
-class FocusRing : public QWidget
-{
-public:
-    explicit FocusRing(QWidget *list) : QWidget(list)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
-        pen.setWidth(2);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-};
-
-QAction *action(QWidget *owner, const QString &caption, const QKeySequence &key)
-{
-    auto *a = new QAction(caption, owner);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetShortcut);
-    owner->addAction(a);
-    return a;
-}
-
-} // namespace
+using settingparts::action;
+using settingparts::button;
+using settingparts::EntryItem;
+using settingparts::FocusRing;
+using settingparts::RowDelegate;
 
 fSetting::fSetting(Set &set, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -183,7 +42,15 @@ fSetting::fSetting(Set &set, QWidget *parent)
     setWindowTitle(QStringLiteral("檔案設定"));
     twips::setFixedSize(this, 5385, 4125);
     setSizeGripEnabled(false);
+    makeList();
+    makeListMenu();
+    makeEmptyListTexts();
+    makeButtons();
+    connectActs();
+}
 
+void fSetting::makeList()
+{
     fraFile = new QGroupBox(QStringLiteral("檔案"), this);
     fraFile->setObjectName(QStringLiteral("fraFile"));
     twips::place(fraFile, 75, 75, 5190, 3165);
@@ -216,13 +83,20 @@ fSetting::fSetting(Set &set, QWidget *parent)
     lstFile->installEventFilter(this);
     m_focusRing = new FocusRing(lstFile);
     m_focusRing->setGeometry(lstFile->rect());
+}
+
+void fSetting::makeListMenu()
+{
     lstFile->setContextMenuPolicy(Qt::CustomContextMenu);
     mnuAdd = action(lstFile, QStringLiteral("加入檔案(&A)…"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuPaste = action(lstFile, QStringLiteral("貼上(&P)"), QKeySequence::Paste);
     mnuUp = action(lstFile, QStringLiteral("移上(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Up));
     mnuDown = action(lstFile, QStringLiteral("移下(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Down));
     mnuKill = action(lstFile, QStringLiteral("刪除(&K)"), QKeySequence::Delete);
+}
 
+void fSetting::makeEmptyListTexts()
+{
     lblEmpty = new QLabel(lstFile->viewport());
     lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
     lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -241,7 +115,10 @@ fSetting::fSetting(Set &set, QWidget *parent)
     lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblHint->setContentsMargins(0, 0, 0, 2);
     placeHint();
+}
 
+void fSetting::makeButtons()
+{
     Label1 =
         new QLabel(QStringLiteral("加入檔案：從「我的電腦」中拖延檔案至上面方塊中。"), fraFile);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -274,7 +151,10 @@ fSetting::fSetting(Set &set, QWidget *parent)
     setTabOrder(chkAutoPlay, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     lstFile->setFocus();
+}
 
+void fSetting::connectActs()
+{
     connect(cmdUp, &QPushButton::clicked, this, &fSetting::cmdUp_Click);
     connect(cmdDown, &QPushButton::clicked, this, &fSetting::cmdDown_Click);
     connect(cmdKill, &QPushButton::clicked, this, &fSetting::cmdKill_Click);
@@ -300,74 +180,6 @@ fSetting::fSetting(Set &set, QWidget *parent)
             [this] { chkAutoPlay->setTristate(false); });
 }
 
-// The list is read even when the stored flag is no value the box knows: the box then stays
-// unchecked, and the user still sees and can save the playlist.
-void fSetting::Load()
-{
-    const QString stored = SettingsStore::instance().readAutoPlay();
-    if (const std::optional<qint16> value = numbertext::toInt16(stored)) {
-        switch (*value) {
-        case 0:
-            chkAutoPlay->setCheckState(Qt::Unchecked);
-            break;
-        case 1:
-            chkAutoPlay->setCheckState(Qt::Checked);
-            break;
-        case 2:
-            chkAutoPlay->setTristate(true);
-            chkAutoPlay->setCheckState(Qt::PartiallyChecked);
-            break;
-        default:
-            break;
-        }
-    }
-    lstFile->clear();
-    m_listRead = false;
-    const QString file = playlistfile::path();
-    filelook::Look<playlistfile::Reading> look([file] { return playlistfile::readFile(file); },
-                                               file);
-    if (const std::optional<playlistfile::Reading> reading = look.wait(Set::listWait)) {
-        showRead(*reading);
-        return;
-    }
-    // A folder that does not answer: the dialog comes all the same, says so, and shows the list
-    // if it answers while the dialog is open.
-    lblEmpty->setText(unreadText());
-    lblEmpty->adjustSize();
-    lblEmpty->show();
-    placeHint();
-    look.then(this, [this](const std::optional<playlistfile::Reading> &reading) {
-        if (reading)
-            showRead(*reading);
-    });
-}
-
-// The entries go before any the user added while the file was still being read.
-void fSetting::showRead(const playlistfile::Reading &reading)
-{
-    m_listRead = true;
-    lblEmpty->hide();
-    const int added = lstFile->count();
-    const int room = std::max(0, playlistfile::maxEntries - added);
-    const QStringList entries = reading.entries.first(std::min<qsizetype>(room, reading.entries.size()));
-    for (int i = 0; i < entries.size(); ++i)
-        lstFile->insertItem(i, new EntryItem(entries.at(i), m_states, m_set.failedFiles()));
-    m_states->ask(entries);
-    // A hand-written list of plain paths stops at its first line; the user is told so instead
-    // of seeing an empty list with no word why.
-    if (lstFile->count() == 0 && reading.stopLine == 2) {
-        lblEmpty->setText(QStringLiteral("播放清單檔第 2 行沒有「#」，所以清單是空的。"));
-        lblEmpty->adjustSize();
-        lblEmpty->show();
-    }
-    placeHint();
-}
-
-QString fSetting::unreadText()
-{
-    return QStringLiteral("現在讀不到播放清單檔案（它沒有回應）。");
-}
-
 QString fSetting::addHint()
 {
     return QStringLiteral("也可在方塊中按滑鼠右鍵選「加入檔案」，或按 Ctrl+O 選取檔案、"
@@ -376,19 +188,17 @@ QString fSetting::addHint()
 
 QString fSetting::missingText()
 {
-    return QStringLiteral("找不到這個檔案。");
+    return settingparts::missingText();
 }
 
 QString fSetting::notAnsweringText()
 {
-    return QStringLiteral("這個檔案沒有回應（也許在連不上的共用資料夾裡）。");
+    return settingparts::notAnsweringText();
 }
 
 QString fSetting::unplayableText(const QString &reason)
 {
-    const QString text = QStringLiteral("無法播放這個檔案");
-    return reason.isEmpty() ? text + QStringLiteral("。")
-                            : text + QStringLiteral("（") + reason + QStringLiteral("）。");
+    return settingparts::unplayableText(reason);
 }
 
 void fSetting::addEntries(const QStringList &paths)
@@ -593,38 +403,6 @@ void fSetting::cmdKill_Click()
     const int selected = selectedIndex();
     if (listops::remove(*lstFile->model(), selected) != selected)
         lstFile->selectionModel()->clear();
-}
-
-// The set writes the playlist file and the flag and parks at the first entry (Set::saveSettings).
-// When the file cannot be written the dialog stays open, so the user loses no edit and can try
-// again.
-void fSetting::cmdOK_Click()
-{
-    // Saving a list never read would replace the one in the file with what was added alone.
-    if (!m_listRead) {
-        tell(QMessageBox::Warning, unreadText()
-                                       + QStringLiteral("\n\n現在儲存會蓋掉檔案裡的清單，"
-                                                        "所以沒有儲存。請稍後再試，或按「取消」。"));
-        return;
-    }
-    WaitPointer wait;
-    QString why;
-    // A grayed box came from the store and was left alone; it does not ask for auto-play.
-    if (!m_set.saveSettings(entries(), chkAutoPlay->checkState() == Qt::Checked, &why)) {
-        const QString file = playlistfile::path();
-        wait.restore();
-        // The file is named (unless the reason already names it): beside a program in a folder
-        // the user may not write, it is read from there and can only be saved there.
-        const QString shown = QDir::toNativeSeparators(file);
-        const QString where = why.contains(shown) ? QString() : QStringLiteral("\n檔案：") + shown;
-        tell(QMessageBox::Warning,
-             QStringLiteral("無法儲存播放清單：%1%2\n\n原來的播放清單沒有改變。"
-                            "請修正後再按「確定」，或按「取消」放棄這些變更。")
-                 .arg(why, where));
-        return;
-    }
-    wait.restore();
-    accept();
 }
 
 void fSetting::cmdCancel_Click()

@@ -80,6 +80,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's steps, in the order the dialog is built.
+    void makeList();
+    void makeListMenu();
+    void makeEmptyListTexts();
+    void makeButtons();
+    void connectActs();
+
     void selectMoved(int from, int to);
     void addEntries(const QStringList &paths);
     void showRead(const playlistfile::Reading &reading);

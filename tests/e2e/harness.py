@@ -103,6 +103,11 @@ def make_clip(path, seconds=2, colour="red", size="320x240", rate=25, sound=True
 no_signal = colours.no_signal
 
 
+# What window managers say when the display they were given cannot be reached.
+DISPLAY_UNREACHABLE = ("open the display", "open display", "Couldn't connect to XServer",
+                       "cannot connect to X server", "Can't open display")
+
+
 class Session:
     """One run of the program in its own display, folder and store."""
 
@@ -169,7 +174,7 @@ class Session:
             self._wait_for_wm()
             return
         # On a loaded machine an X server now and then reports its display and then cannot be
-        # reached (its window manager says it "failed to open the display"); what was seen goes
+        # reached (its window manager says so, each in its own words); what was seen goes
         # to stderr, and a server and window manager are started afresh.
         seen = []
         for _ in range(3):
@@ -185,7 +190,7 @@ class Session:
                     self._wait_for_wm()
                     return
                 except AssertionError as e:
-                    if "open the display" not in str(e):
+                    if not any(said in str(e) for said in DISPLAY_UNREACHABLE):
                         raise
                     seen.append(f"{self.display}: {e}; {self._display_state()}")
             else:

@@ -66,21 +66,19 @@ COVER = os.environ.get("KADRIX_COVERWINDOW")
 def title_click_unseen(desktop):
     """Why a click on the title of the active window raises nothing, where it does not.
 
-    From mutter 44 on, a separate client (mutter-x11-frames) draws and takes the title bars of
-    X windows; mutter itself sees a press only through its grab on a window that is not focused.
-    A press on the active window's title then raises nothing, for plain X windows as well: on
-    mutter 48 a focused window stays under a window of user time 0 raised by a pager, with
-    nothing in mutter's focus and stack debug output for the press, while mutter 43 raises it
-    and mutter 48 raises it for a press in the window or an activation. The program never
-    hears of the press."""
-    if desktop != "gnome-x11":
+    Where a separate client (mutter-x11-frames) draws and takes the title bars of X windows,
+    mutter itself sees a press only through its grab on a window that is not focused. A press
+    on the active window's title then raises nothing, for plain X windows as well: on mutter 48
+    a focused window stays under a window of user time 0 raised by a pager, with nothing in
+    mutter's focus and stack debug output for the press, while mutter 43 (its frames its own)
+    raises it, and mutter 48 raises it for a press in the window or an activation. The program
+    never hears of the press."""
+    if desktop != "gnome-x11" or not os.path.exists("/usr/libexec/mutter-x11-frames"):
         return None
     out = subprocess.run(["mutter", "--version"], capture_output=True, text=True, check=False)
-    found = re.search(r"mutter (\d+)", out.stdout)
-    if found and int(found.group(1)) >= 44:
-        return (f"{found.group(0)} does not raise the focused strip on a click on its title "
-                "(its title bars are another client's, mutter-x11-frames)")
-    return None
+    found = re.search(r"mutter [\d.]+", out.stdout)
+    return (f"{found.group(0) if found else 'mutter'} does not raise the focused strip on a click "
+            "on its title (its title bars are another client's, mutter-x11-frames)")
 
 
 def magenta(colour):

@@ -2,6 +2,8 @@
 // does not run on X, or the server lacks the extension, nothing is veiled.
 #include "app/veil.h"
 
+#include "app/xwindow.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QVariant>
@@ -26,14 +28,6 @@ qint64 now()
     return clock.elapsed();
 }
 
-xcb_connection_t *connection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 bool hasShape(xcb_connection_t *x)
 {
@@ -50,7 +44,7 @@ namespace veil {
 
 void cover(QWidget *w)
 {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = xwindow::connection();
     if (!x || !hasShape(x) || covered(w))
         return;
     const auto window = static_cast<xcb_window_t>(w->winId());
@@ -64,7 +58,7 @@ void cover(QWidget *w)
 
 void uncover(QWidget *w)
 {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = xwindow::connection();
     if (!x || !covered(w))
         return;
     xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
@@ -85,7 +79,7 @@ qint64 coveredFor(const QWidget *w)
 
 bool mapped(const QWidget *w)
 {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = xwindow::connection();
     if (!x || !w->testAttribute(Qt::WA_WState_Created) || !w->windowHandle())
         return w->isVisible();
     const auto cookie =

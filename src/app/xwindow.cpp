@@ -16,14 +16,6 @@
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The native window, only where it exists already: asking for it would create it.
 xcb_window_t nativeWindow(const QWidget *w)
@@ -53,6 +45,15 @@ QRect scaled(const QRect &r, qreal ratio)
 } // namespace
 
 namespace xwindow {
+
+xcb_connection_t *connection()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return nullptr;
+    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 namespace {
 

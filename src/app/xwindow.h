@@ -11,7 +11,12 @@
 
 class QWidget;
 
+struct xcb_connection_t;
+
 namespace xwindow {
+
+// Qt's own connection to the X server, or none where the program does not run on X.
+xcb_connection_t *connection();
 
 // The window's outer frame, title bar and borders included, in device pixels of the screen.
 // Read from the server: a window manager may move a window without telling the program until

@@ -5,6 +5,8 @@
 // was asked to stand), "lower" lowers it, and
 // the end of stdin ends it.
 //   coverwindow WIDTHxHEIGHT+X+Y focus|nofocus
+#include "xatom.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -14,14 +16,6 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *x, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 
 void setText(xcb_connection_t *x, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
              const char *text, size_t length)

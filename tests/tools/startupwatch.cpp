@@ -1,5 +1,7 @@
 // Test only: prints each startup-notification message sent on the X display ("new: ...",
 // "remove: ID=..."), one line each, after a first line "ready" once it listens.
+#include "xatom.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -10,14 +12,6 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *x, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 
 } // namespace
 

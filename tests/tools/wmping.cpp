@@ -3,6 +3,8 @@
 // answered. Prints "answer MS" for each answer and, while one is out, "waiting MS" every 50 ms;
 // "gone" and ends when the window is no more.
 //     wmping WINDOW
+#include "xatom.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -14,14 +16,6 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *x, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 
 double since(std::chrono::steady_clock::time_point t)
 {

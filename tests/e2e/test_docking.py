@@ -63,6 +63,24 @@ STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover th
 COVER = os.environ.get("KADRIX_COVERWINDOW")
 
 
+def title_click_unseen(desktop):
+    """Why a click on the title of the active window raises nothing, where it does not.
+
+    Where a separate client (mutter-x11-frames) draws and takes the title bars of X windows,
+    mutter itself sees a press only through its grab on a window that is not focused. A press
+    on the active window's title then raises nothing, for plain X windows as well: on mutter 48
+    a focused window stays under a window of user time 0 raised by a pager, with nothing in
+    mutter's focus and stack debug output for the press, while mutter 43 (its frames its own)
+    raises it, and mutter 48 raises it for a press in the window or an activation. The program
+    never hears of the press."""
+    if desktop != "gnome-x11" or not os.path.exists("/usr/libexec/mutter-x11-frames"):
+        return None
+    out = subprocess.run(["mutter", "--version"], capture_output=True, text=True, check=False)
+    found = re.search(r"mutter [\d.]+", out.stdout)
+    return (f"{found.group(0) if found else 'mutter'} does not raise the focused strip on a click "
+            "on its title (its title bars are another client's, mutter-x11-frames)")
+
+
 def magenta(colour):
     r, g, b = colour
     return r > 200 and g < 60 and b > 200
@@ -482,15 +500,27 @@ class Docking(harness.E2ETest):
             else:
                 click_title()
             clicked = time.time()
+            unseen = title_click_unseen(desktop) if kind == "nofocus" and by == "click" else None
             try:
                 s.wait_for(lambda: self.shown_over(s, desktop, other) == (True, True)
                            and (desktop in STACKING_LIST_OFF or self.together(s)), 10,
                            f"the set raised over the {kind} cover")
             except AssertionError as e:
-                raise AssertionError(
-                    f"{e}; stacking {[hex(w) for w in self.stacking(s)]}, the cover {other}, the "
-                    f"main window {s.menu}, panel {s.panel}, screen {s.screen}, shown over the "
-                    f"cover: {self.shown_over(s, desktop, other)}") from None
+                if unseen and self.left_under(s, other):
+                    # The set did its part: its satellites stay right above the strip, and
+                    # the window manager's own means of raising it brings it up whole.
+                    print(f"{label}: {unseen}: the strip, the panel and the screen still under "
+                          f"the {kind} cover 10 s after the click, in their order")
+                    s.activate(s.menu)
+                    by, clicked = "activation", time.time()
+                    s.wait_for(lambda: self.shown_over(s, desktop, other) == (True, True)
+                               and self.together(s), 10,
+                               f"the set raised over the {kind} cover by an activation")
+                else:
+                    raise AssertionError(
+                        f"{e}; stacking {[hex(w) for w in self.stacking(s)]}, the cover {other}, "
+                        f"the main window {s.menu}, panel {s.panel}, screen {s.screen}, shown "
+                        f"over the cover: {self.shown_over(s, desktop, other)}") from None
             what = "an activation of the strip" if by == "activation" else \
                 "a click on the strip's title"
             print(f"{label}: whole over a {kind} cover {(time.time() - clicked) * 1000:.0f} ms "
@@ -500,6 +530,12 @@ class Docking(harness.E2ETest):
         finally:
             self.end_cover(cover)
         time.sleep(0.6)
+
+    def left_under(self, s, other):
+        """The whole set under the other window, the satellites still right above the strip."""
+        order = self.stacking(s)
+        return (self.together(s) and int(other, 16) in order
+                and order.index(int(other, 16)) > order.index(int(s.menu, 16)))
 
     def cover(self, s, kind):
         """The magenta window of another program over the panel and the screen and a little

@@ -167,23 +167,28 @@ void keepOffTaskbar(QWidget *w)
 
 namespace {
 
-void changeState(xcb_connection_t *x, xcb_window_t window, uint32_t action, xcb_atom_t first,
-                 xcb_atom_t second)
+// A request to the window manager about one of our windows, sent to the root window as EWMH
+// asks for it.
+void askWindowManager(xcb_connection_t *x, xcb_window_t window, xcb_atom_t type,
+                      std::array<uint32_t, 5> data)
 {
-    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = state;
-    message.data.data32[0] = action;
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
-    message.data.data32[3] = 2; // from a pager
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     xcb_send_event(x, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
+}
+
+void changeState(xcb_connection_t *x, xcb_window_t window, uint32_t action, xcb_atom_t first,
+                 xcb_atom_t second)
+{
+    static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    askWindowManager(x, window, state, {action, first, second, 2 /* from a pager */, 0});
 }
 
 } // namespace
@@ -216,18 +221,8 @@ namespace {
 void sendRestack(xcb_connection_t *x, xcb_window_t window, xcb_window_t sibling)
 {
     static const xcb_atom_t restack = atom(x, "_NET_RESTACK_WINDOW");
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = restack;
-    message.data.data32[0] = 2; // from a pager
-    message.data.data32[1] = sibling;
-    message.data.data32[2] = XCB_STACK_MODE_ABOVE;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    xcb_send_event(x, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    askWindowManager(x, window, restack,
+                     {2 /* from a pager */, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
     xcb_flush(x);
 }
 

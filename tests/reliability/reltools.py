@@ -15,6 +15,7 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402,F401  (it makes tests/pylib importable)
+from kadrixtest import menu  # noqa: E402
 from kadrixtest.menu import open_settings  # noqa: E402,F401
 from kadrixtest.playlist import playlist_bytes as playlist_bytes_of  # noqa: E402,F401
 from kadrixtest.procfs import (CLOCK_TICKS, children, cpu_seconds, open_files, rss_kib,  # noqa: E402,F401
@@ -147,3 +148,23 @@ def fill(folder):
 def delete_first_entry(s, dialog):
     s.click_twips(dialog, DIALOG_LIST[0] + 300, DIALOG_LIST[1] + 100)
     s.click_centre_twips(dialog, *DIALOG_KILL)
+
+
+def exit_time(s):
+    """Seconds from choosing Exit to the program's end. A thread held in the kernel by a FUSE
+    file whose server does not answer keeps the process until the server answers; the program
+    counts as ended once all else of it is gone, its main thread and its windows."""
+    s.activate(s.menu)
+    s.key(menu.PROGRAM)
+    time.sleep(0.3)
+    chosen = time.monotonic()
+    s.key(menu.EXIT)
+
+    def ended():
+        if s.proc.poll() is not None:
+            return True
+        with open(f"/proc/{s.proc.pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        return state == "Z" and s.find_window("Velmora") is None
+    s.wait_for(ended, 10, f"the program to end after Exit\n{s.output()}", interval=0.01)
+    return time.monotonic() - chosen

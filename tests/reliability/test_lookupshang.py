@@ -115,22 +115,7 @@ class LookupsHang(harness.E2ETest):
                                  f"{s.output()[-2000:]}") from None
 
     def exit_time(self, s):
-        s.activate(s.menu)
-        s.key(menu.PROGRAM)
-        time.sleep(0.3)
-        chosen = time.monotonic()
-        s.key(menu.EXIT)
-
-        def ended():
-            if s.proc.poll() is not None:
-                return True
-            # A thread held in the kernel by the share keeps the process until the share answers;
-            # all else of it is gone.
-            with open(f"/proc/{s.proc.pid}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-            return state == "Z" and s.find_window("Velmora") is None
-        s.wait_for(ended, 10, f"the program to end after Exit\n{s.output()}", interval=0.01)
-        took = time.monotonic() - chosen
+        took = reltools.exit_time(s)
         self.pinger.stop()
         self.assertLess(took, EXIT_BOUND, f"Exit took {took:.2f} s")
         return took

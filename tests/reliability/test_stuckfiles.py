@@ -132,23 +132,7 @@ class StuckFiles(harness.E2ETest):
         self.fail(f"the loop did not move past the item in {MOVE_BOUND} s; seen {watch.samples[-5:]}")
 
     def exit_time(self, s):
-        s.activate(s.menu)
-        s.key(menu.PROGRAM)
-        time.sleep(0.3)
-        chosen = time.monotonic()
-        s.key(menu.EXIT)
-
-        def ended():
-            if s.proc.poll() is not None:
-                return True
-            # A thread held in a read of a FUSE file that the server has taken cannot end before
-            # the server answers: the kernel waits for it. All else of the program is gone then,
-            # its main thread and its windows.
-            with open(f"/proc/{s.proc.pid}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-            return state == "Z" and s.find_window("Velmora") is None
-        s.wait_for(ended, 10, f"the program to end after Exit\n{s.output()}", interval=0.01)
-        took = time.monotonic() - chosen
+        took = reltools.exit_time(s)
         self.assertIn(s.proc.poll(), (None, 0), s.output())
         return took
 

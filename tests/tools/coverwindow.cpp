@@ -49,10 +49,7 @@ int main(int argc, char **argv)
     xcb_connection_t *x = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(x))
         return 1;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    xcb_screen_t *screen = screens.data;
+    xcb_screen_t *screen = screenNumbered(x, screenNumber);
 
     const xcb_window_t w = xcb_generate_id(x);
     // Magenta in a 24-bit TrueColor visual, which is what Xvfb and Xwayland give.

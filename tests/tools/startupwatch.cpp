@@ -21,14 +21,12 @@ int main()
     xcb_connection_t *x = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(x))
         return 1;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
+    const xcb_window_t root = screenNumbered(x, screenNumber)->root;
     const xcb_atom_t begin = atom(x, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = atom(x, "_NET_STARTUP_INFO");
     // The messages are sent to the root window with this mask.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(x, screens.data->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     std::printf("ready\n");
     std::fflush(stdout);

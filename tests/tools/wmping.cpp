@@ -33,10 +33,7 @@ int main(int argc, char **argv)
     xcb_connection_t *x = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(x))
         return 1;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = screens.data->root;
+    const xcb_window_t root = screenNumbered(x, screenNumber)->root;
     const xcb_atom_t protocols = atom(x, "WM_PROTOCOLS");
     const xcb_atom_t ping = atom(x, "_NET_WM_PING");
     // Qt sends the answer to the root window for those that listen for its own changes (the

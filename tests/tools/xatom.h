@@ -1,4 +1,5 @@
-// The one look-up of an X atom by name that the test tools share.
+// What the test tools share of X: the look-up of an atom by name, and the screen the display
+// names.
 #pragma once
 
 #include <cstdlib>
@@ -12,4 +13,13 @@ inline xcb_atom_t atom(xcb_connection_t *x, const char *name)
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
+}
+
+// The screen of the display's own number, as xcb_connect gave it.
+inline xcb_screen_t *screenNumbered(xcb_connection_t *x, int number)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
+    for (int i = 0; i < number; ++i)
+        xcb_screen_next(&screens);
+    return screens.data;
 }

@@ -126,8 +126,12 @@ void fMenu::setWidth(float value)
 // frames in device pixels whatever Qt's scale, so the height is held in device pixels too:
 // at twice the scale the menu bar, twice as tall, takes the place, instead of leaving the part
 // of the height that the frame no longer fills as an empty band under the menu.
+// A minimised main window is left as it is: Qt maps a minimised window again when it resizes it,
+// and the window manager takes that for a restore (awesome does).
 void fMenu::fitToFrame()
 {
+    if (isMinimized())
+        return;
     if (m_height > 0) {
         const int frame = frameGeometry().height() - height();
         const int outer = qRound(twips::toPixels(m_height) / devicePixelRatio());
@@ -157,17 +161,21 @@ void fMenu::fitToFrame()
 
 // A window manager that frames the satellites whatever they ask (fvwm3's and awesome's default
 // rules) makes them wider by their borders: the strip takes those widths too, so that the set
-// stays one rectangle.
-int fMenu::satelliteBorders() const
+// stays one rectangle. While they are hidden (after a minimise, until the strip is back and
+// still) the strip keeps the widths they had, instead of narrowing and widening again under
+// the user's eyes.
+int fMenu::satelliteBorders()
 {
+    const QWidget *control = registry::find<fControl>();
+    const QWidget *screen = registry::find<fShow>();
+    if (!control || !screen || !control->isVisible() || !screen->isVisible())
+        return m_satelliteBorders;
     int borders = 0;
-    for (const QWidget *w : {static_cast<const QWidget *>(registry::find<fControl>()),
-                             static_cast<const QWidget *>(registry::find<fShow>())}) {
-        if (w && w->isVisible()) {
-            const QMargins extents = xwindow::frameExtents(w);
-            borders += extents.left() + extents.right();
-        }
+    for (const QWidget *w : {control, screen}) {
+        const QMargins extents = xwindow::frameExtents(w);
+        borders += extents.left() + extents.right();
     }
+    m_satelliteBorders = borders;
     return borders;
 }
 

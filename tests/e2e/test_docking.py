@@ -51,8 +51,7 @@ NO_MINIMISE = {"i3": "i3 has no minimised state"}
 MAPPED_AWAY_FIRST = {"awesome", "fvwm3", "i3"}
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
 APART_STILL = {
-    "i3": "i3 still takes the set apart",
-    "awesome": "awesome restores the minimised strip as its transient satellites are hidden",
+    "i3": "i3 raises only the clicked strip over a floating cover, not its transient satellites",
 }
 # Window managers that handle no other request while they move a window: the satellites'
 # moves wait until the button is released, and the set docks then.
@@ -134,18 +133,6 @@ class StartRecord:
         return places
 
 
-def top_level(s, wid):
-    """The window's ancestor that is a child of the root: its frame, or itself."""
-    current = int(wid, 16)
-    while True:
-        out = s.x("xwininfo", "-children", "-id", hex(current)).stdout
-        root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
-        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
-        if parent == root:
-            return current
-        current = parent
-
-
 class Docking(harness.E2ETest):
     def docked(self, s):
         """In device pixels, frames included: the panel's top-left corner at the strip's
@@ -206,7 +193,7 @@ class Docking(harness.E2ETest):
         text = record.stop()
         for wid in (s.panel, s.screen):
             # The window manager's frame, and the client itself while it is the root's child.
-            frame = top_level(s, wid)
+            frame = s.top_level(wid)
             places, away = [], []
             for window, (x, y, w, h) in ((frame, s.geometry(hex(frame))),
                                          (int(wid, 16), s.geometry(wid))):
@@ -263,6 +250,9 @@ class Docking(harness.E2ETest):
         else:
             self.check_minimise(s, desktop, label)
         # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
+        # One that has no pager (awesome) keeps no word for staying off it either.
+        pager_supported = "_NET_WM_STATE_SKIP_PAGER" in s.x(
+            "xprop", "-root", "_NET_SUPPORTED").stdout
         for wid in (s.panel, s.screen):
             def state():
                 return s.x("xprop", "-id", wid, "_NET_WM_STATE").stdout
@@ -271,7 +261,8 @@ class Docking(harness.E2ETest):
             s.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in state()
                        and "_NET_WM_STATE_DEMANDS_ATTENTION" not in state(), 1,
                        f"{label}: the satellite off the taskbar and wanting no attention")
-            self.assertIn("_NET_WM_STATE_SKIP_PAGER", state(), label)
+            if pager_supported:
+                self.assertIn("_NET_WM_STATE_SKIP_PAGER", state(), label)
         if desktop == "icewm":
             self.assertEqual(self.icewm_task_buttons(s), 1, f"{label}: the taskbar's buttons")
         print(f"{label}: the set restacked its satellites "
@@ -286,8 +277,13 @@ class Docking(harness.E2ETest):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
         s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
                    "both satellites hidden while minimised")
-        time.sleep(0.5)
-        self.assertFalse(s.is_viewable(s.panel) or s.is_viewable(s.screen), "they stay hidden")
+        # Sampled for a while: a window manager may restore the strip on its own once its
+        # satellites are hidden (awesome did, for a strip the program resized while minimised).
+        for _ in range(10):
+            time.sleep(0.05)
+            self.assertFalse(s.is_viewable(s.menu), f"{label}: the strip stays minimised")
+            self.assertFalse(s.is_viewable(s.panel) or s.is_viewable(s.screen),
+                             f"{label}: the satellites stay hidden")
 
         restored = time.time()
         s.activate(s.menu)
@@ -315,7 +311,7 @@ class Docking(harness.E2ETest):
         """No title bar or border on a satellite: its window manager's frame is its client's
         size, unless the window manager decorates it whatever it asks."""
         for name, wid in (("panel", s.panel), ("screen", s.screen)):
-            frame = top_level(s, wid)
+            frame = s.top_level(wid)
             outer = s.geometry(hex(frame))
             inner = s.geometry(wid)
             if desktop in DECORATED_ANYWAY:

@@ -84,19 +84,10 @@ class Record:
                          for ms, n, v, b in self.lines)
 
 
-def frame(s, wid):
-    """The outer frame; i3 tells no frame extents, and its frame is the window's parent."""
-    if s.desktop == "i3" and s.frame_extents(wid) == (0, 0, 0, 0):
-        tree = s.x("xwininfo", "-tree", "-id", wid).stdout
-        parent = tree.split("Parent window id:")[1].split()[0]
-        return s.geometry(parent)
-    return s.frame_geometry(wid)
-
-
 def docked(s):
-    mx, my, _, mh = frame(s, s.menu)
-    px, py, pw, _ = frame(s, s.panel)
-    sx, sy, _, _ = frame(s, s.screen)
+    mx, my, _, mh = s.frame_geometry(s.menu)
+    px, py, pw, _ = s.frame_geometry(s.panel)
+    sx, sy, _, _ = s.frame_geometry(s.screen)
     return (px, py) == (mx, my + mh) and (sx, sy) == (mx + pw, my + mh)
 
 

@@ -326,8 +326,7 @@ void MpvArea::resizeEvent(QResizeEvent *event)
         askForRender(showing && !size.isEmpty());
 }
 
-AreaHolder::AreaHolder(QWidget *parent)
-    : QWidget(parent)
+AreaHolder::AreaHolder(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette black = palette();

@@ -38,8 +38,8 @@ private slots:
         QTest::newRow("checked") << true << two << int(Qt::Checked) << true << "1" << none;
         QTest::newRow("unchecked") << true << two << int(Qt::Unchecked) << true << "0" << none;
         QTest::newRow("grayed") << true << two << int(Qt::PartiallyChecked) << true << "0" << none;
-        QTest::newRow("the list never read") << false << two << int(Qt::Checked) << false << "2"
-                                             << SettingsDraft::unreadText();
+        QTest::newRow("the list never read")
+            << false << two << int(Qt::Checked) << false << "2" << SettingsDraft::unreadText();
         QTest::newRow("a name the file cannot hold")
             << true << QStringList{"/m/b\nc.mp4"} << int(Qt::Checked) << false << "2"
             << "無法儲存播放清單：";

@@ -187,6 +187,8 @@ bool fMenu::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
+        if (isMinimized() && m_startedUp)
+            veilSatellites();
         fitToFrame();
         break;
     case QEvent::Paint:
@@ -320,7 +322,18 @@ bool fMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move && veil::covered(static_cast<QWidget *>(watched)))
         m_settleCheck->start(0);
+    if (event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(watched)->isMinimized()
+        && m_startedUp)
+        veilSatellites();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void fMenu::veilSatellites()
+{
+    if (!registry::isLoaded<fControl>() || !registry::isLoaded<fShow>() || program::ending())
+        return;
+    dock::veilMinimised(registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+    m_settleCheck->start(0);
 }
 
 void fMenu::watchScreens()

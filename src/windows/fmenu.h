@@ -52,6 +52,8 @@ protected:
 private:
     void fitToFrame();
     int satelliteBorders();
+    // The set was minimised: the satellites are veiled until they stand docked again.
+    void veilSatellites();
     // One of the set's windows became the active window: the other two come up with it.
     void raiseSetWith(QWindow *focused);
     bool inSet(const QWindow *window) const;

@@ -46,6 +46,9 @@ class Record:
                          for ms, n, v, b in self.lines)
 
     def away(self, part):
-        """Where the window (or its frame) was seen other than where it ended."""
+        """Where the window (or its frame) was seen other than where it ended. A frame of one
+        pixel, made before the window manager sized it around the window (KWin's on Xwayland,
+        at the corner of the screen), shows nothing of the window."""
         final = self.last(part)
-        return [(ms, box) for ms, box in self.seen(part) if box[:2] != final[:2]]
+        return [(ms, box) for ms, box in self.seen(part)
+                if box[:2] != final[:2] and box[2:] != (1, 1)]

@@ -112,7 +112,7 @@ class Mapping(harness.E2ETest):
                 seen = record.seen(part)
                 self.assertTrue(seen, f"{part} was never seen:\n{record.text()}")
                 # Where it stood: a frame shaped around a veiled window shows its title bar alone.
-                away = [(ms, box) for ms, box in seen if box[:2] != final[:2]]
+                away = record.away(part)
                 if part != name and final != record.last(name) and away:
                     # A frame with decorations the set did not ask for (awesome's, fvwm3's): the
                     # window manager maps it where it chooses (awesome by its rules, whatever

@@ -41,9 +41,8 @@ NO_POINTER_ON_FRAMES = {"kde-wayland"}
 # Window managers that decorate the satellites whatever they ask: the set then docks by the
 # satellites' frames.
 DECORATED_ANYWAY = {
-    "fvwm3": "its default configuration reads neither the Motif hints nor a window type that a "
-             "plain window may have",
-    "awesome": "its default rc.lua gives every normal window a title bar and a border",
+    "fvwm3": "its default configuration reads no Motif hints and titles every window whose type "
+             "is not the desktop's (it draws no border around a shaped one)",
 }
 NO_MINIMISE = {"i3": "i3 has no minimised state"}
 # Window managers that map the satellites at their own places first, before the set places

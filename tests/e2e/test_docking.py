@@ -62,6 +62,11 @@ STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover th
 COVER = os.environ.get("KADRIX_COVERWINDOW")
 
 
+class Decorated(AssertionError):
+    """A satellite framed where its window manager can be asked not to: a row that still comes
+    apart elsewhere is not excused for it."""
+
+
 def title_click_unseen(desktop):
     """Why a click on the title of the active window raises nothing, where it does not.
 
@@ -179,7 +184,7 @@ class Docking(harness.E2ETest):
                 try:
                     self.check_desktop(desktop, scale)
                 except AssertionError as e:
-                    if desktop not in APART_STILL:
+                    if desktop not in APART_STILL or isinstance(e, Decorated):
                         raise
                     self.skipTest(f"{APART_STILL[desktop]}: {e}")
 
@@ -320,8 +325,8 @@ class Docking(harness.E2ETest):
             if desktop in DECORATED_ANYWAY:
                 print(f"{label}: the {name} decorated, {DECORATED_ANYWAY[desktop]}: "
                       f"{inner[2]}x{inner[3]} in a frame of {outer[2]}x{outer[3]}")
-            else:
-                self.assertEqual(outer, inner, f"{label}: the {name}'s frame")
+            elif outer != inner:
+                raise Decorated(f"{label}: the {name}'s frame {outer} around its client {inner}")
 
     def icewm_task_buttons(self, s):
         """How many buttons icewm's taskbar shows: the child windows of its task pane that are

@@ -159,11 +159,11 @@ void fMenu::fitToFrame()
     }
 }
 
-// A window manager that frames the satellites whatever they ask (fvwm3's and awesome's default
-// rules) makes them wider by their borders: the strip takes those widths too, so that the set
-// stays one rectangle. While they are hidden (after a minimise, until the strip is back and
-// still) the strip keeps the widths they had, instead of narrowing and widening again under
-// the user's eyes.
+// A window manager that frames the satellites whatever they ask (fvwm3's default configuration
+// titles them, a user's own rules may add borders) makes them wider by their borders: the strip
+// takes those widths too, so that the set stays one rectangle. While they are hidden (after a
+// minimise, until the strip is back and still) the strip keeps the widths they had, instead of
+// narrowing and widening again under the user's eyes.
 int fMenu::satelliteBorders()
 {
     const QWidget *control = registry::find<fControl>();

@@ -42,18 +42,18 @@ NO_POINTER_ON_FRAMES = {"kde-wayland"}
 # Window managers that decorate the satellites whatever they ask: the set then docks by the
 # satellites' frames.
 DECORATED_ANYWAY = {
-    "fvwm3": "its default configuration reads neither the Motif hints nor a window type that a "
-             "plain window may have",
-    "awesome": "its default rc.lua gives every normal window a title bar and a border",
+    "fvwm3": "its default configuration reads no Motif hints and titles every window whose type "
+             "is not the desktop's (it draws no border around a shaped one)",
 }
 NO_MINIMISE = {"i3": "i3 has no minimised state"}
 # Window managers that show the satellites' frames at their own places first, before the set
-# places them: the satellites are veiled, but not the title bars and borders these window managers
-# give them (awesome's rules place a new window where it overlaps no other; fvwm3 first frames
-# one around the place it asks for, its title bar above it). What was seen is said, not failed on.
-# i3 frames them 2 px right and 18 px low first too, but shaped after the veiled window: nothing
-# of them is seen there.
-MAPPED_AWAY_FIRST = {"awesome", "fvwm3"}
+# places them: the satellites are veiled, but not the title bar fvwm3 gives them (it frames one
+# around the place it asks for first, its title bar above it). What was seen is said, not failed
+# on. Under awesome's rules (a new window goes where it overlaps no other, and its border of one
+# pixel at the map makes a docked satellite overlap the strip) and under i3 (2 px right and 18 px
+# low, inside the border it draws before it reads the Motif hints) the frames are mapped away
+# first too, but shaped after the veiled window: nothing of them is seen there.
+MAPPED_AWAY_FIRST = {"fvwm3"}
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
 APART_STILL = {
     "i3": "i3 raises only the clicked strip over a floating cover, not its transient satellites",
@@ -65,6 +65,11 @@ DOCKS_AT_RELEASE = {"fvwm3": "fvwm3 takes no other program's requests while it m
 # them in: what the screen shows is what counts.
 STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover they show over"}
 COVER = os.environ.get("KADRIX_COVERWINDOW")
+
+
+class Decorated(AssertionError):
+    """A satellite framed where its window manager can be asked not to: a row that still comes
+    apart elsewhere is not excused for it."""
 
 
 def title_click_unseen(desktop):
@@ -124,7 +129,7 @@ class Docking(harness.E2ETest):
                 try:
                     self.check_desktop(desktop, scale)
                 except AssertionError as e:
-                    if desktop not in APART_STILL:
+                    if desktop not in APART_STILL or isinstance(e, Decorated):
                         raise
                     self.skipTest(f"{APART_STILL[desktop]}: {e}")
 
@@ -271,8 +276,8 @@ class Docking(harness.E2ETest):
             if desktop in DECORATED_ANYWAY:
                 print(f"{label}: the {name} decorated, {DECORATED_ANYWAY[desktop]}: "
                       f"{inner[2]}x{inner[3]} in a frame of {outer[2]}x{outer[3]}")
-            else:
-                self.assertEqual(outer, inner, f"{label}: the {name}'s frame")
+            elif outer != inner:
+                raise Decorated(f"{label}: the {name}'s frame {outer} around its client {inner}")
 
     def icewm_task_buttons(self, s):
         """How many buttons icewm's taskbar shows: the child windows of its task pane that are

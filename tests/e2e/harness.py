@@ -46,6 +46,9 @@ DESKTOPS = {
     "i3": ["i3"],
     # LXQt's session with its panel and openbox as its window manager.
     "lxqt": ["dbus-run-session", "--", "lxqt-session"],
+    # Enlightenment's standard profile, named so that a fresh HOME starts without its first-run
+    # wizard (which the default profile runs).
+    "enlightenment": ["dbus-run-session", "--", "enlightenment_start", "-profile", "standard"],
 }
 # What a desktop reads from the user's configuration folder before it starts.
 DESKTOP_FILES = {

@@ -34,6 +34,7 @@ ROWS = [
     ("i3", None),
     ("fvwm3", None),
     ("lxqt", None),
+    ("enlightenment", None),
 ]
 # Where the test's pointer cannot reach the window manager's title bars: kwin_wayland draws them
 # itself, and the X server's test input goes only to X clients.

@@ -191,6 +191,7 @@ class Session:
                                            stderr=subprocess.STDOUT)
                 try:
                     self._wait_for_wm()
+                    self._dismiss_notices()
                     return
                 except AssertionError as e:
                     if not any(said in str(e) for said in DISPLAY_UNREACHABLE):
@@ -218,6 +219,22 @@ class Session:
                                      f"{self.wm.returncode}: {self.desktop_output()[-2000:]}")
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout
         self.wait_for(ready, 60, f"the window manager of {self.desktop}")
+
+    def _dismiss_notices(self):
+        """Enlightenment tells, about 5 s after its start, in a dialog in the middle of the
+        screen, that a machine with ACPI runs no acpid (as a container or CI machine does):
+        closed, as a user would, before the program starts."""
+        if self.desktop != "enlightenment" or not os.path.exists("/proc/acpi") \
+                or os.path.exists("/var/run/acpid.socket"):
+            return
+
+        def notice():
+            out = self.x("xdotool", "search", "--name", "^ACPI Error$", check=False).stdout
+            return out.split()
+        found = self.wait_for(notice, 30, "Enlightenment's notice that no acpid runs")
+        self.x("xdotool", "windowactivate", "--sync", found[0], check=False)
+        self.x("xdotool", "key", "Escape")
+        self.wait_for(lambda: not notice(), 5, "Enlightenment's notice closed")
 
     def _display_answers(self):
         return self.x("xprop", "-root", "-len", "1", "_NET_SUPPORTING_WM_CHECK",

@@ -35,6 +35,7 @@ ROWS = [
     ("fvwm3", None),
     ("lxqt", None),
     ("enlightenment", None),
+    ("enlightenment", None),
 ]
 # Where the test's pointer cannot reach the window manager's title bars: kwin_wayland draws them
 # itself, and the X server's test input goes only to X clients.
@@ -57,7 +58,13 @@ APART_STILL = {
 }
 # Window managers that handle no other request while they move a window: the satellites'
 # moves wait until the button is released, and the set docks then.
-DOCKS_AT_RELEASE = {"fvwm3": "fvwm3 takes no other program's requests while it moves a window"}
+DOCKS_AT_RELEASE = {
+    "fvwm3": "fvwm3 takes no other program's requests while it moves a window",
+    "enlightenment": "Enlightenment moves only a picture of the strip while the button is held, "
+                     "and the strip itself at the release",
+}
+# Window managers that move a picture of the window during a drag, not the window.
+MOVES_A_PICTURE = {"enlightenment"}
 # Window managers whose list of their clients in stacking order is not the order they show
 # them in: what the screen shows is what counts.
 STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover they show over"}
@@ -575,13 +582,23 @@ class Docking(harness.E2ETest):
         during = {}
 
         def held():
+            if desktop in MOVES_A_PICTURE:
+                time.sleep(0.5)
+                self.assertEqual(s.frame_geometry(s.menu)[:2], (mx, my),
+                                 f"{label}: the strip's window moved while the button is held")
+                return
             s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
                        "the drag to move the main window")
             if desktop not in DOCKS_AT_RELEASE:
                 during["took"] = self.wait_docked(s, "the satellites under the strip during the "
                                                      "drag")
         s.drag([(grab_x + dx * step, grab_y + dy * step) for step in range(11)], held=held)
-        released = self.wait_docked(s, "the satellites under the dragged main window")
+        released = time.time()
+        if desktop in MOVES_A_PICTURE:
+            s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
+                       "the main window moved at the release")
+        self.wait_docked(s, "the satellites under the dragged main window")
+        released = time.time() - released
         if desktop in DOCKS_AT_RELEASE:
             print(f"{label}: docked {released * 1000:.0f} ms after the release, "
                   f"{DOCKS_AT_RELEASE[desktop]}")

@@ -231,10 +231,16 @@ class Session:
         def notice():
             out = self.x("xdotool", "search", "--name", "^ACPI Error$", check=False).stdout
             return out.split()
-        found = self.wait_for(notice, 30, "Enlightenment's notice that no acpid runs")
-        self.x("xdotool", "windowactivate", "--sync", found[0], check=False)
-        self.x("xdotool", "key", "Escape")
-        self.wait_for(lambda: not notice(), 5, "Enlightenment's notice closed")
+        self.wait_for(notice, 30, "Enlightenment's notice that no acpid runs")
+
+        def closed():
+            # Escape reaches it only once it has the focus, which it may not have yet.
+            for wid in notice():
+                self.x("xdotool", "windowactivate", "--sync", wid, check=False)
+                self.x("xdotool", "key", "--window", wid, "Escape", check=False)
+                time.sleep(0.2)
+            return not notice()
+        self.wait_for(closed, 10, "Enlightenment's notice closed")
 
     def _display_answers(self):
         return self.x("xprop", "-root", "-len", "1", "_NET_SUPPORTING_WM_CHECK",

@@ -48,6 +48,14 @@ DECORATED_ANYWAY = {
     "awesome": "its default rc.lua gives every normal window a title bar and a border",
 }
 NO_MINIMISE = {"i3": "i3 has no minimised state"}
+# Window managers whose minimise loses a window with transient windows: run, and said as a skip
+# with what failed.
+MINIMISE_LOST = {
+    "enlightenment": "Enlightenment 0.25 hides a minimised window that has transient windows "
+                     "from sight, but leaves it and them mapped in the normal state, and an "
+                     "activation does not bring them back (two plain GTK windows, one transient "
+                     "for the other, do the same)",
+}
 # Window managers that map the satellites at their own places first, before the set places
 # them: what was seen is said, not failed on, until the set keeps them unmapped till then.
 MAPPED_AWAY_FIRST = {"awesome", "fvwm3", "i3"}
@@ -266,8 +274,15 @@ class Docking(harness.E2ETest):
         s.x("xdotool", "windowmove", s.panel, "0", "0")
         self.wait_docked(s, "the panel back under the main window")
 
+        lost = None
         if desktop in NO_MINIMISE:
             print(f"{label}: no minimise, {NO_MINIMISE[desktop]}")
+        elif desktop in MINIMISE_LOST:
+            try:
+                self.check_minimise(s, desktop, label)
+            except AssertionError as e:
+                lost = f"{MINIMISE_LOST[desktop]}: {e}"
+                print(f"{label}: {lost}")
         else:
             self.check_minimise(s, desktop, label)
         # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
@@ -289,6 +304,8 @@ class Docking(harness.E2ETest):
         menu.exit_program(s)
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
         s.close()
+        if lost:
+            self.skipTest(lost)
 
     def check_minimise(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)

@@ -165,9 +165,12 @@ int main(int argc, char *argv[])
     QApplication app(arguments.count, arguments.pointers.data());
     setUpApplication();
 
-    // The set's panel and screen are made on first use, each showing this set.
+    // The set's panel and screen are made on first use, each showing this set; the keyboard
+    // focus passes between them only while both are there.
     Set set([&set]() -> SetPanel & { return registry::get<fControl>(set); },
-            [&set]() -> SetScreen & { return registry::get<fShow>(set); });
+            [&set]() -> SetScreen & { return registry::get<fShow>(set); },
+            []() -> SetPanel * { return registry::find<fControl>(); },
+            []() -> SetScreen * { return registry::find<fShow>(); });
     LaterStarts laterStarts(set, start);
     registry::get<fMenu>(set);
     laterStarts.startedUp();

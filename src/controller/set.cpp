@@ -23,10 +23,25 @@ double tenths(double seconds)
 
 } // namespace
 
-Set::Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen)
+Set::Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen,
+         std::function<SetPanel *()> panelIfThere, std::function<SetScreen *()> screenIfThere)
     : m_panel(std::move(panel))
     , m_screen(std::move(screen))
+    , m_panelIfThere(std::move(panelIfThere))
+    , m_screenIfThere(std::move(screenIfThere))
 {}
+
+void Set::tabToPanel(bool forward)
+{
+    if (SetPanel *panel = m_panelIfThere ? m_panelIfThere() : nullptr)
+        panel->takeFocus(forward);
+}
+
+void Set::focusToScreen()
+{
+    if (SetScreen *screen = m_screenIfThere ? m_screenIfThere() : nullptr)
+        screen->takeFocus();
+}
 
 // The file answers at once from a local disk; one on a share that stopped answering must not
 // hold the set, whose windows then come up with the list unread.

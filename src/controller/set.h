@@ -38,6 +38,8 @@ public:
     virtual void showNoSignal(bool shown, bool emptyList, const QString &reason) = 0;
     // The file that plays, none while nothing does.
     virtual void showItem(const QString &path) = 0;
+    // The keyboard focus handed back by the panel: the screen takes it while it is shown.
+    virtual void takeFocus() = 0;
 
 protected:
     ~SetScreen() = default;
@@ -49,6 +51,9 @@ class SetPanel
 public:
     virtual void showSwitch(bool on, bool changed) = 0;
     virtual void showKnob(int position, int was) = 0;
+    // Tab from the screen: the switch (forward) or the knob (back) takes the keyboard focus and
+    // keeps it, the panel's window active.
+    virtual void takeFocus(bool forward) = 0;
 
 protected:
     ~SetPanel() = default;
@@ -59,8 +64,12 @@ class Set
 {
 public:
     // The panel and the screen are asked for anew each time: each is made on first use, and
-    // may be made afresh later.
-    Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen);
+    // may be made afresh later. The last two give each only while it is there, never making it:
+    // the keyboard focus passes between windows that are there (a focus change may come while
+    // the program is torn down). Without them the focus stays where it is.
+    Set(std::function<SetPanel &()> panel, std::function<SetScreen &()> screen,
+        std::function<SetPanel *()> panelIfThere = {},
+        std::function<SetScreen *()> screenIfThere = {});
     ~Set();
     Set(const Set &) = delete;
     Set &operator=(const Set &) = delete;
@@ -110,6 +119,12 @@ public:
     // other key.
     bool keyPress(const QKeyEvent &event);
 
+    // The keyboard focus between the screen and the panel, which lie in windows of their own:
+    // Tab on the screen goes on to the switch (forward) or the knob (back), and the panel hands
+    // the focus back to the screen whenever it is not kept there.
+    void tabToPanel(bool forward);
+    void focusToScreen();
+
     // The position watch's tick.
     void tick();
     // 無訊號 as the set is now: on, and nothing can play; and the file that plays.
@@ -137,6 +152,8 @@ private:
 
     std::function<SetPanel &()> m_panel;
     std::function<SetScreen &()> m_screen;
+    std::function<SetPanel *()> m_panelIfThere;
+    std::function<SetScreen *()> m_screenIfThere;
     bool m_switchedOn = false;
     int m_knob = 1;
     // Files the watch gave the player since one last opened: more than the list holds means

@@ -1,9 +1,10 @@
-// The player's picture widget. mpv renders on a thread of the widget's own that calls nothing
-// of libmpv but its render functions, as libmpv asks of a render thread. Rendering on the GUI
-// thread, which also reads properties and loads files, lets the two wait on each other: at the
-// start of an item mpv's video output waits for its last frame to be rendered while the core,
-// and with it a property read on the GUI thread, waits for the video output, until mpv gives
-// up after 200 ms and the new item starts late. The GUI thread only paints finished frames.
+// The player's picture widget and the black holder it lies in. mpv renders on a thread of the
+// widget's own that calls nothing of libmpv but its render functions, as libmpv asks of a render
+// thread. Rendering on the GUI thread, which also reads properties and loads files, lets the two
+// wait on each other: at the start of an item mpv's video output waits for its last frame to be
+// rendered while the core, and with it a property read on the GUI thread, waits for the video
+// output, until mpv gives up after 200 ms and the new item starts late. The GUI thread only
+// paints finished frames.
 #include "player/mpvarea.h"
 
 #include "player/benchhooks.h"
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QResizeEvent>
 
 #include <mpv/render.h>
@@ -322,4 +324,19 @@ void MpvArea::resizeEvent(QResizeEvent *event)
     // An empty size lets the render thread free its buffer too.
     if (m_render)
         askForRender(showing && !size.isEmpty());
+}
+
+AreaHolder::AreaHolder(QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+}
+
+void AreaHolder::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *picture : findChildren<MpvArea *>(Qt::FindDirectChildrenOnly))
+        picture->setGeometry(rect());
 }

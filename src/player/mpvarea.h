@@ -1,6 +1,7 @@
 // The plain widget that shows the player's picture: it owns mpv's software render context,
 // has mpv render a frame into a buffer of its own, in device pixels, when mpv says one is
-// ready or when its size changes, and paints the last finished frame unscaled.
+// ready or when its size changes, and paints the last finished frame unscaled; and the black
+// holder it lies in.
 #pragma once
 
 #include <QImage>
@@ -87,4 +88,16 @@ private:
     bool m_engineHasFrame = false;           // render thread: mpv has been handed a frame
     std::atomic<bool> m_paintQueued = false; // keeps the render thread to one queued update
     std::atomic<std::uint64_t> m_framesHandedOver = 0;
+};
+
+// The player's area as its owner sees it: it stays while the engine behind it is replaced, and
+// the picture of the engine in use covers all of it.
+class AreaHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AreaHolder(QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 };

@@ -12,8 +12,6 @@
 #include "player/playerlog.h"
 
 #include <QMetaObject>
-#include <QPalette>
-#include <QResizeEvent>
 
 #include <mpv/client.h>
 
@@ -29,28 +27,6 @@ Q_LOGGING_CATEGORY(lcPlayer, "kadrix.player", QtInfoMsg)
 namespace {
 
 using namespace mpvlimits;
-
-// The player's area as its owner sees it: it stays while the engine behind it is replaced, and
-// the picture of the engine in use covers all of it.
-class AreaHolder : public QWidget
-{
-public:
-    AreaHolder()
-    {
-        setAutoFillBackground(true);
-        QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
-        setPalette(black);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        for (QWidget *picture : findChildren<MpvArea *>(Qt::FindDirectChildrenOnly))
-            picture->setGeometry(rect());
-    }
-};
 
 std::int64_t entryIdOf(const mpv_node &result)
 {

@@ -3,12 +3,10 @@
 
 #include "app/accessible.h"
 #include "app/program.h"
-#include "app/registry.h"
 #include "windows/tipbelow.h"
 #include "app/twips.h"
 #include "controller/playlistfollow.h"
 #include "playlist/playlistfile.h"
-#include "windows/fshow.h"
 #include "windows/panelspots.h"
 
 #include <QApplication>
@@ -300,17 +298,14 @@ void fControl::announcePending()
     accessible::announce(window ? window : this, text);
 }
 
-// The panel never keeps the keyboard focus: it goes on to the screen, where it can. A focus
-// change never makes the screen (it may come while the program is being torn down).
+// The panel never keeps the keyboard focus: it goes on to the screen, where it can.
 void fControl::passFocusToScreen()
 {
     m_keyboardFocus = false;
     igSwitch->setFocusPolicy(Qt::NoFocus);
     igVolume->setFocusPolicy(Qt::NoFocus);
     placeFocusMark();
-    fShow *screen = registry::find<fShow>();
-    if (screen && screen->isVisible())
-        screen->activateWindow();
+    m_set.focusToScreen();
 }
 
 void fControl::takeFocus(bool forward)

@@ -47,9 +47,7 @@ public:
 
     // The set's keys (Set::keyPress) in words, the panel's tooltip.
     static QString keysHint();
-    // Tab from the screen: the switch (forward) or the knob (back) takes the keyboard focus and
-    // keeps it, the panel's window active.
-    void takeFocus(bool forward);
+    void takeFocus(bool forward) override;
 
     // The visible images, the hidden holders of their pictures and the hot spots.
     QLabel *igSwitch = nullptr;

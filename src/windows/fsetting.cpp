@@ -33,10 +33,12 @@ using settingparts::button;
 using settingparts::EntryItem;
 using settingparts::FocusRing;
 using settingparts::RowDelegate;
+using settingparts::WaitPointer;
 
 fSetting::fSetting(Set &set, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_set(set)
+    , m_draft(set)
     , m_states(new EntryStates(this))
 {
     setWindowTitle(QStringLiteral("檔案設定"));
@@ -180,25 +182,71 @@ void fSetting::connectActs()
             [this] { chkAutoPlay->setTristate(false); });
 }
 
+// The list is read even when the stored flag is no value the box knows: the box then stays
+// unchecked, and the user still sees and can save the playlist.
+void fSetting::Load()
+{
+    if (const std::optional<Qt::CheckState> shown = m_draft.readAutoPlay()) {
+        if (*shown == Qt::PartiallyChecked)
+            chkAutoPlay->setTristate(true);
+        chkAutoPlay->setCheckState(*shown);
+    }
+    lstFile->clear();
+    std::optional<Set::ListRead> later;
+    if (const std::optional<playlistfile::Reading> reading = m_draft.readList(&later)) {
+        showRead(*reading);
+        return;
+    }
+    // A folder that does not answer: the dialog comes all the same, says so, and shows the list
+    // if it answers while the dialog is open.
+    showEmptyReason(unreadText());
+    later->then(this, [this](const std::optional<playlistfile::Reading> &reading) {
+        if (reading)
+            showRead(*reading);
+    });
+}
+
+// The entries go before any the user added while the file was still being read.
+void fSetting::showRead(const playlistfile::Reading &reading)
+{
+    lblEmpty->hide();
+    const QStringList entries = m_draft.take(reading, lstFile->count());
+    for (int i = 0; i < entries.size(); ++i)
+        lstFile->insertItem(i, new EntryItem(entries.at(i), m_states, m_set.failedFiles()));
+    m_states->ask(entries);
+    // The user is told why the list is empty rather than left with no word why.
+    if (const QString why = SettingsDraft::emptyReason(reading, lstFile->count()); !why.isEmpty())
+        showEmptyReason(why);
+    else
+        placeHint();
+}
+
+void fSetting::showEmptyReason(const QString &why)
+{
+    lblEmpty->setText(why);
+    lblEmpty->adjustSize();
+    lblEmpty->show();
+    placeHint();
+}
+
+// When nothing was saved the dialog stays open, so the user loses no edit and can try again.
+void fSetting::cmdOK_Click()
+{
+    WaitPointer wait;
+    QString message;
+    const bool saved = m_draft.save(entries(), chkAutoPlay->checkState(), &message);
+    wait.restore();
+    if (!saved) {
+        tell(QMessageBox::Warning, message);
+        return;
+    }
+    accept();
+}
+
 QString fSetting::addHint()
 {
     return QStringLiteral("也可在方塊中按滑鼠右鍵選「加入檔案」，或按 Ctrl+O 選取檔案、"
                           "Ctrl+V 貼上複製的檔案。");
-}
-
-QString fSetting::missingText()
-{
-    return settingparts::missingText();
-}
-
-QString fSetting::notAnsweringText()
-{
-    return settingparts::notAnsweringText();
-}
-
-QString fSetting::unplayableText(const QString &reason)
-{
-    return settingparts::unplayableText(reason);
 }
 
 void fSetting::addEntries(const QStringList &paths)

@@ -3,8 +3,10 @@
 // saves both and parks the set at the first entry.
 #pragma once
 
+#include "controller/settingsdraft.h"
 #include "playlist/fileinput.h"
 #include "playlist/playlistfile.h"
+#include "windows/settingparts.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -46,11 +48,14 @@ public:
     static QString addHint();
     // What an entry naming no file says, as its tooltip and to a screen reader; what one whose
     // file does not answer says; what the list says while the file does not answer.
-    static QString missingText();
-    static QString notAnsweringText();
-    static QString unreadText();
+    static QString missingText() { return settingparts::missingText(); }
+    static QString notAnsweringText() { return settingparts::notAnsweringText(); }
+    static QString unreadText() { return SettingsDraft::unreadText(); }
     // For a file the set could not play when it last tried, with the engine's short reason.
-    static QString unplayableText(const QString &reason);
+    static QString unplayableText(const QString &reason)
+    {
+        return settingparts::unplayableText(reason);
+    }
     // The list's context menu; each also answers its key while the list has the focus.
     QAction *mnuAdd = nullptr;   // 加入檔案…
     QAction *mnuPaste = nullptr; // Ctrl+V
@@ -90,6 +95,7 @@ private:
     void selectMoved(int from, int to);
     void addEntries(const QStringList &paths);
     void showRead(const playlistfile::Reading &reading);
+    void showEmptyReason(const QString &why);
     void offer(const QList<fileinput::Offer> &offers, const QString &how);
     void placeHint();
     // Appends like a drop: in order, untested, as far as the list has room.
@@ -99,9 +105,9 @@ private:
     void tell(QMessageBox::Icon icon, const QString &text);
 
     Set &m_set;
+    // The flag and the list as read at the opening, and OK's saving.
+    SettingsDraft m_draft;
     QWidget *m_focusRing = nullptr;
     bool m_opened = false;
     EntryStates *m_states = nullptr;
-    // Whether the playlist file has answered since the dialog opened.
-    bool m_listRead = false;
 };

@@ -3,10 +3,8 @@
 
 #include "app/accessible.h"
 #include "app/program.h"
-#include "app/registry.h"
 #include "windows/tipbelow.h"
 #include "app/twips.h"
-#include "windows/fcontrol.h"
 #include "player/benchhooks.h"
 #include "player/mpvplayer.h"
 #include "windows/nosignal.h"
@@ -201,12 +199,17 @@ void fShow::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        if (fControl *panel = registry::find<fControl>())
-            panel->takeFocus(event->key() == Qt::Key_Tab);
+        m_set.tabToPanel(event->key() == Qt::Key_Tab);
         return;
     }
     if (!m_set.keyPress(*event))
         QWidget::keyPressEvent(event);
+}
+
+void fShow::takeFocus()
+{
+    if (isVisible())
+        activateWindow();
 }
 
 // Tab is the screen's own key: Qt would otherwise look for the next control inside it.

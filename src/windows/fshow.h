@@ -51,6 +51,7 @@ public:
     bool warmingUp() const override;
     void showNoSignal(bool shown, bool emptyList, const QString &reason) override;
     void showItem(const QString &path) override;
+    void takeFocus() override;
     float areaWidth() const;
     float areaHeight() const;
 

@@ -59,7 +59,9 @@ inline Set &set()
     std::unique_ptr<Set> &held = heldSet();
     if (!held)
         held = std::make_unique<Set>([]() -> SetPanel & { return registry::get<fControl>(set()); },
-                                     []() -> SetScreen & { return registry::get<fShow>(set()); });
+                                     []() -> SetScreen & { return registry::get<fShow>(set()); },
+                                     []() -> SetPanel * { return registry::find<fControl>(); },
+                                     []() -> SetScreen * { return registry::find<fShow>(); });
     return *held;
 }
 

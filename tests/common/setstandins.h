@@ -30,6 +30,7 @@ public:
         reason = why;
     }
     void showItem(const QString &path) override { item = path; }
+    void takeFocus() override {}
 };
 
 class PanelStandIn : public SetPanel
@@ -38,4 +39,5 @@ public:
     bool on = false;
     void showSwitch(bool switchedOn, bool) override { on = switchedOn; }
     void showKnob(int, int) override {}
+    void takeFocus(bool) override {}
 };

@@ -25,7 +25,8 @@ namespace {
 // A satellite the window manager iconified keeps that state through hide() and show(); it
 // is taken off, or the window would be mapped iconified again. A window that is not mapped is
 // kept off the taskbar anew, as the window manager forgot its states when it was withdrawn,
-// and made transient for the main window again, as Qt takes that off a plain window it maps.
+// asks again for no decoration, as a window manager reads that when it takes a window on, and
+// is made transient for the main window again, as Qt takes that off a plain window it maps.
 void showRestored(QWidget &w, const QWidget &menu)
 {
     if (w.isMinimized())
@@ -33,11 +34,14 @@ void showRestored(QWidget &w, const QWidget &menu)
     const bool mapping = !w.isVisible();
     if (mapping) {
         xwindow::keepOffTaskbar(&w);
+        xwindow::preferUntitled(&w);
         veil::cover(&w);
     }
     w.show();
-    if (mapping)
+    if (mapping) {
         xwindow::keepAbove(&w, &menu);
+        xwindow::askNoBorder(&w);
+    }
 }
 
 // A satellite that the window manager iconified and unmapped with the main window, as its

@@ -165,6 +165,45 @@ void keepOffTaskbar(QWidget *w)
     xcb_flush(x);
 }
 
+void preferUntitled(QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    static const xcb_atom_t type = atom(x, "_NET_WM_WINDOW_TYPE");
+    static const xcb_atom_t normal = atom(x, "_NET_WM_WINDOW_TYPE_NORMAL");
+    static const xcb_atom_t utility = atom(x, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const auto cookie = xcb_get_property(x, 0, window, type, XCB_ATOM_ATOM, 0, 32);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    QList<xcb_atom_t> types;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        types = QList<xcb_atom_t>(v, v + reply->value_len);
+    }
+    // Qt leaves the property out for a plain normal window; the normal type must still come
+    // before the utility one.
+    if (!types.contains(normal))
+        types.append(normal);
+    if (utility == XCB_ATOM_NONE || types.contains(utility))
+        return;
+    types.append(utility);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(types.size()), types.constData());
+    xcb_flush(x);
+}
+
+void askNoBorder(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    const uint32_t width = 0;
+    xcb_configure_window(x, window, XCB_CONFIG_WINDOW_BORDER_WIDTH, &width);
+    xcb_flush(x);
+}
+
 namespace {
 
 // A request to the window manager about one of our windows, sent to the root window as EWMH

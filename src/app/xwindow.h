@@ -33,6 +33,18 @@ void moveTo(QWidget *w, QPoint devicePixel);
 // before every map: a window manager drops the states of a window it withdraws.
 void keepOffTaskbar(QWidget *w);
 
+// Adds the utility type after the types Qt gave a borderless window, for the window managers
+// that take the highest type of the list rather than the first they know: awesome's default
+// rules give a title bar to every normal window, none to a utility one. Every other window
+// manager takes the first type it knows, as EWMH asks, and keeps the normal type, which KWin
+// does not hide while another program is active. Called before every map: a window manager
+// reads the type when it takes the window on.
+void preferUntitled(QWidget *w);
+// Asks, as ICCCM lets a client, for no border around a mapped window: awesome's default rules
+// put one around every window it takes on and honour the client's request for another width;
+// a reparenting window manager gives the client itself no border anyway.
+void askNoBorder(const QWidget *w);
+
 // Asks the window manager again, as for a mapped window, to keep it off the taskbar and the
 // pager where it has dropped those states since the map (icewm does, for a satellite mapped
 // while it restores the main window), and takes back a wish for attention that a window

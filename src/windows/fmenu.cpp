@@ -159,9 +159,9 @@ void fMenu::fitToFrame()
     }
 }
 
-// A window manager that frames the satellites whatever they ask (fvwm3's and awesome's default
-// rules) makes them wider by their borders: the strip takes those widths too, so that the set
-// stays one rectangle.
+// A window manager that frames the satellites whatever they ask (fvwm3's default configuration
+// titles them, a user's own rules may add borders) makes them wider by their borders: the strip
+// takes those widths too, so that the set stays one rectangle.
 int fMenu::satelliteBorders() const
 {
     int borders = 0;

@@ -43,9 +43,8 @@ NO_POINTER_ON_FRAMES = {"kde-wayland"}
 # Window managers that decorate the satellites whatever they ask: the set then docks by the
 # satellites' frames.
 DECORATED_ANYWAY = {
-    "fvwm3": "its default configuration reads neither the Motif hints nor a window type that a "
-             "plain window may have",
-    "awesome": "its default rc.lua gives every normal window a title bar and a border",
+    "fvwm3": "its default configuration reads no Motif hints and titles every window whose type "
+             "is not the desktop's (it draws no border around a shaped one)",
 }
 NO_MINIMISE = {"i3": "i3 has no minimised state"}
 # Window managers whose minimise loses a window with transient windows: run, and said as a skip
@@ -77,6 +76,11 @@ MOVES_A_PICTURE = {"enlightenment"}
 # them in: what the screen shows is what counts.
 STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover they show over"}
 COVER = os.environ.get("KADRIX_COVERWINDOW")
+
+
+class Decorated(AssertionError):
+    """A satellite framed where its window manager can be asked not to: a row that still comes
+    apart elsewhere is not excused for it."""
 
 
 def title_click_unseen(desktop):
@@ -196,7 +200,7 @@ class Docking(harness.E2ETest):
                 try:
                     self.check_desktop(desktop, scale)
                 except AssertionError as e:
-                    if desktop not in APART_STILL:
+                    if desktop not in APART_STILL or isinstance(e, Decorated):
                         raise
                     self.skipTest(f"{APART_STILL[desktop]}: {e}")
 
@@ -346,8 +350,8 @@ class Docking(harness.E2ETest):
             if desktop in DECORATED_ANYWAY:
                 print(f"{label}: the {name} decorated, {DECORATED_ANYWAY[desktop]}: "
                       f"{inner[2]}x{inner[3]} in a frame of {outer[2]}x{outer[3]}")
-            else:
-                self.assertEqual(outer, inner, f"{label}: the {name}'s frame")
+            elif outer != inner:
+                raise Decorated(f"{label}: the {name}'s frame {outer} around its client {inner}")
 
     def icewm_task_buttons(self, s):
         """How many buttons icewm's taskbar shows: the child windows of its task pane that are

@@ -163,9 +163,9 @@ class Mapping(harness.E2ETest):
                 # Where it stood: a frame shaped around a veiled window shows its title bar alone.
                 away = [(ms, box) for ms, box in seen if box[:2] != final[:2]]
                 if part != name and final != record.last(name) and away:
-                    # A frame with decorations the set did not ask for (awesome's, fvwm3's): the
-                    # window manager maps it where it chooses (awesome by its rules, whatever
-                    # place the window asks for) before the set can move the veiled window in it.
+                    # A frame with decorations the set did not ask for (fvwm3's): the window
+                    # manager maps it where it chooses before the set can move the veiled window
+                    # in it.
                     print(f"\n{part}, decorated by {desktop}, seen away: {away}", file=sys.stderr)
                     continue
                 self.assertEqual(away, [], f"{part} seen away from {final}:\n{record.text()}")

@@ -35,7 +35,6 @@ ROWS = [
     ("fvwm3", None),
     ("lxqt", None),
     ("enlightenment", None),
-    ("enlightenment", None),
 ]
 # Where the test's pointer cannot reach the window manager's title bars: kwin_wayland draws them
 # itself, and the X server's test input goes only to X clients.
@@ -304,12 +303,14 @@ class Docking(harness.E2ETest):
         print(f"{label}: the set restacked its satellites "
               f"{s.output().count('satellites restacked')} times")
 
+        if lost:
+            # The set is out of sight and has no focus to take the keys: nothing to end it by.
+            s.close()
+            self.skipTest(lost)
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
         s.close()
-        if lost:
-            self.skipTest(lost)
 
     def check_minimise(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)

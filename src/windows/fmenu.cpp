@@ -133,7 +133,11 @@ void fMenu::fitToFrame()
     if (isMinimized())
         return;
     if (m_height > 0) {
-        const int frame = frameGeometry().height() - height();
+        // The frame as the window manager tells it now: Qt's own idea of it may stay at none
+        // when the window manager tells it only after Qt last looked (Enlightenment does).
+        const double ratio = devicePixelRatioF();
+        const QMargins extents = xwindow::frameExtents(this);
+        const int frame = qRound(extents.top() / ratio) + qRound(extents.bottom() / ratio);
         const int outer = qRound(twips::toPixels(m_height) / devicePixelRatio());
         const int client = std::max(outer - frame, menuBar()->sizeHint().height());
         if (height() != client || minimumHeight() != client || maximumHeight() != client)

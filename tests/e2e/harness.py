@@ -47,6 +47,9 @@ DESKTOPS = {
     "i3": ["i3"],
     # LXQt's session with its panel and openbox as its window manager.
     "lxqt": ["dbus-run-session", "--", "lxqt-session"],
+    # Enlightenment's standard profile, named so that a fresh HOME starts without its first-run
+    # wizard (which the default profile runs).
+    "enlightenment": ["dbus-run-session", "--", "enlightenment_start", "-profile", "standard"],
 }
 # What a desktop reads from the user's configuration folder before it starts.
 DESKTOP_FILES = {
@@ -189,6 +192,7 @@ class Session:
                                            stderr=subprocess.STDOUT)
                 try:
                     self._wait_for_wm()
+                    self._dismiss_notices()
                     return
                 except AssertionError as e:
                     if not any(said in str(e) for said in DISPLAY_UNREACHABLE):
@@ -216,6 +220,28 @@ class Session:
                                      f"{self.wm.returncode}: {self.desktop_output()[-2000:]}")
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False).stdout
         self.wait_for(ready, 60, f"the window manager of {self.desktop}")
+
+    def _dismiss_notices(self):
+        """Enlightenment tells, about 5 s after its start, in a dialog in the middle of the
+        screen, that a machine with ACPI runs no acpid (as a container or CI machine does):
+        closed, as a user would, before the program starts."""
+        if self.desktop != "enlightenment" or not os.path.exists("/proc/acpi") \
+                or os.path.exists("/var/run/acpid.socket"):
+            return
+
+        def notice():
+            out = self.x("xdotool", "search", "--name", "^ACPI Error$", check=False).stdout
+            return out.split()
+        self.wait_for(notice, 30, "Enlightenment's notice that no acpid runs")
+
+        def closed():
+            # Escape reaches it only once it has the focus, which it may not have yet.
+            for wid in notice():
+                self.x("xdotool", "windowactivate", "--sync", wid, check=False)
+                self.x("xdotool", "key", "--window", wid, "Escape", check=False)
+                time.sleep(0.2)
+            return not notice()
+        self.wait_for(closed, 10, "Enlightenment's notice closed")
 
     def _display_answers(self):
         return self.x("xprop", "-root", "-len", "1", "_NET_SUPPORTING_WM_CHECK",

@@ -35,6 +35,7 @@ ROWS = [
     ("i3", None),
     ("fvwm3", None),
     ("lxqt", None),
+    ("enlightenment", None),
 ]
 # Where the test's pointer cannot reach the window manager's title bars: kwin_wayland draws them
 # itself, and the X server's test input goes only to X clients.
@@ -46,6 +47,14 @@ DECORATED_ANYWAY = {
              "is not the desktop's (it draws no border around a shaped one)",
 }
 NO_MINIMISE = {"i3": "i3 has no minimised state"}
+# Window managers whose minimise loses a window with transient windows: run, and said as a skip
+# with what failed.
+MINIMISE_LOST = {
+    "enlightenment": "Enlightenment 0.25 hides a minimised window that has transient windows "
+                     "from sight, but leaves it and them mapped in the normal state, and an "
+                     "activation does not bring them back (two plain GTK windows, one transient "
+                     "for the other, do the same)",
+}
 # Window managers that show the satellites' frames at their own places first, before the set
 # places them: the satellites are veiled, but not the title bar fvwm3 gives them (it frames one
 # around the place it asks for first, its title bar above it). What was seen is said, not failed
@@ -60,7 +69,13 @@ APART_STILL = {
 }
 # Window managers that handle no other request while they move a window: the satellites'
 # moves wait until the button is released, and the set docks then.
-DOCKS_AT_RELEASE = {"fvwm3": "fvwm3 takes no other program's requests while it moves a window"}
+DOCKS_AT_RELEASE = {
+    "fvwm3": "fvwm3 takes no other program's requests while it moves a window",
+    "enlightenment": "Enlightenment moves only a picture of the strip while the button is held, "
+                     "and the strip itself at the release",
+}
+# Window managers that move a picture of the window during a drag, not the window.
+MOVES_A_PICTURE = {"enlightenment"}
 # Window managers whose list of their clients in stacking order is not the order they show
 # them in: what the screen shows is what counts.
 STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover they show over"}
@@ -202,8 +217,15 @@ class Docking(harness.E2ETest):
         s.x("xdotool", "windowmove", s.panel, "0", "0")
         self.wait_docked(s, "the panel back under the main window")
 
+        lost = None
         if desktop in NO_MINIMISE:
             print(f"{label}: no minimise, {NO_MINIMISE[desktop]}")
+        elif desktop in MINIMISE_LOST:
+            try:
+                self.check_minimise(s, desktop, label)
+            except AssertionError as e:
+                lost = f"{MINIMISE_LOST[desktop]}: {e}"
+                print(f"{label}: {lost}")
         else:
             self.check_minimise(s, desktop, label)
         # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
@@ -225,6 +247,10 @@ class Docking(harness.E2ETest):
         print(f"{label}: the set restacked its satellites "
               f"{s.output().count('satellites restacked')} times")
 
+        if lost:
+            # The set is out of sight and has no focus to take the keys: nothing to end it by.
+            s.close()
+            self.skipTest(lost)
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
         self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
@@ -529,13 +555,23 @@ class Docking(harness.E2ETest):
         during = {}
 
         def held():
+            if desktop in MOVES_A_PICTURE:
+                time.sleep(0.5)
+                self.assertEqual(s.frame_geometry(s.menu)[:2], (mx, my),
+                                 f"{label}: the strip's window moved while the button is held")
+                return
             s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
                        "the drag to move the main window")
             if desktop not in DOCKS_AT_RELEASE:
                 during["took"] = self.wait_docked(s, "the satellites under the strip during the "
                                                      "drag")
         s.drag([(grab_x + dx * step, grab_y + dy * step) for step in range(11)], held=held)
-        released = self.wait_docked(s, "the satellites under the dragged main window")
+        released = time.time()
+        if desktop in MOVES_A_PICTURE:
+            s.wait_for(lambda: s.frame_geometry(s.menu)[:2] != (mx, my), 3,
+                       "the main window moved at the release")
+        self.wait_docked(s, "the satellites under the dragged main window")
+        released = time.time() - released
         if desktop in DOCKS_AT_RELEASE:
             print(f"{label}: docked {released * 1000:.0f} ms after the release, "
                   f"{DOCKS_AT_RELEASE[desktop]}")

@@ -23,14 +23,44 @@ void setText(xcb_connection_t *x, xcb_window_t w, xcb_atom_t property, xcb_atom_
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, w, property, type, 8, uint32_t(length), text);
 }
 
-// Where it was asked to stand, too: a window manager may have placed it elsewhere (awesome
-// places a new window clear of the others).
-void stack(xcb_connection_t *x, xcb_window_t w, int left, int top, uint32_t mode)
+// Whether the window, or its frame, stands where it was asked to.
+bool standsAsked(xcb_connection_t *x, xcb_window_t w, xcb_window_t root, int left, int top)
 {
-    const uint32_t values[] = {uint32_t(left), uint32_t(top), mode};
-    xcb_configure_window(x, w,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
-                         values);
+    xcb_translate_coordinates_reply_t *at =
+        xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, w, root, 0, 0), nullptr);
+    xcb_get_property_reply_t *extents = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, w, atom(x, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    bool asked = false;
+    if (at) {
+        int frameLeft = at->dst_x, frameTop = at->dst_y;
+        if (extents && extents->format == 32 && extents->value_len == 4) {
+            const auto *e = static_cast<const uint32_t *>(xcb_get_property_value(extents));
+            frameLeft -= int(e[0]);
+            frameTop -= int(e[2]);
+        }
+        asked = (at->dst_x == left && at->dst_y == top) || (frameLeft == left && frameTop == top);
+    }
+    std::free(at);
+    std::free(extents);
+    return asked;
+}
+
+// Where it was asked to stand, too, when a window manager placed it elsewhere (awesome places a
+// new window clear of the others). One that stands there is only restacked: Enlightenment
+// puts the frame where a new window asks and the client where a move asks, and the window
+// would climb by its title bar.
+void stack(xcb_connection_t *x, xcb_window_t w, xcb_window_t root, int left, int top,
+           uint32_t mode)
+{
+    if (standsAsked(x, w, root, left, top)) {
+        xcb_configure_window(x, w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    } else {
+        const uint32_t values[] = {uint32_t(left), uint32_t(top), mode};
+        xcb_configure_window(
+            x, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+            values);
+    }
     xcb_flush(x);
 }
 
@@ -90,7 +120,7 @@ int main(int argc, char **argv)
     while (std::fgets(line, sizeof line, stdin)) {
         const std::string command(line);
         if (command.rfind("raise", 0) == 0) {
-            stack(x, w, left, top, XCB_STACK_MODE_ABOVE);
+            stack(x, w, screen->root, left, top, XCB_STACK_MODE_ABOVE);
             // And as a pager would, for window managers that keep programs from raising.
             xcb_client_message_event_t message{};
             message.response_type = XCB_CLIENT_MESSAGE;
@@ -106,7 +136,7 @@ int main(int argc, char **argv)
             xcb_flush(x);
         }
         else if (command.rfind("lower", 0) == 0)
-            stack(x, w, left, top, XCB_STACK_MODE_BELOW);
+            stack(x, w, screen->root, left, top, XCB_STACK_MODE_BELOW);
         std::printf("ok\n");
         std::fflush(stdout);
     }

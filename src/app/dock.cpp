@@ -46,12 +46,17 @@ void showRestored(QWidget &w, const QWidget &menu)
 
 // A satellite that the window manager iconified and unmapped with the main window, as its
 // transient, is hidden already and left so: withdrawing it makes fvwm3 restore its owner.
-// One that is still mapped (mutter marks it hidden and leaves it mapped) is hidden here.
+// The window manager maps it again itself as it restores the owner, while it may still be
+// animating the owner's way back (openbox): it is veiled, from the minimise on, until it stands
+// docked. One that is still mapped (mutter marks it hidden and leaves it mapped) is hidden here.
 void hideBoth(QWidget &control, QWidget &screen)
 {
-    for (QWidget *w : {&control, &screen})
+    for (QWidget *w : {&control, &screen}) {
         if (!w->isMinimized() || xwindow::mapped(w))
             w->hide();
+        else
+            veil::cover(w);
+    }
 }
 
 // Places a satellite at a device pixel. One that is not mapped yet is placed through Qt as
@@ -86,11 +91,18 @@ Restoring &restoring()
 
 constexpr int stripStillFor = 60; // ms, as the start-up takes a placed strip
 
-bool stripSettled(const QRect &strip)
+// A strip that is not mapped yet has not begun to come back: a restore asked for right after the
+// minimise finds the strip unmapped where it was, standing still, until openbox starts its
+// animation from the taskbar.
+bool stripSettled(const QRect &strip, bool mapped)
 {
     Restoring &r = restoring();
     if (!r.pending)
         return true;
+    if (!mapped) {
+        r.still.invalidate();
+        return false;
+    }
     if (strip != r.strip || !r.still.isValid()) {
         r.strip = strip;
         r.still.start();
@@ -205,7 +217,7 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     if (moves.showLeft || moves.showTop)
         placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
-    const bool settled = moves.hideBoth || stripSettled(menuFrame);
+    const bool settled = moves.hideBoth || stripSettled(menuFrame, xwindow::mapped(&menu));
     if (moves.showControl && settled)
         showRestored(control, menu);
     if (moves.showShow && settled)
@@ -241,10 +253,21 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
     xwindow::restackAbove(&screen, &control);
 }
 
+// A restore asked for right after the minimise reaches the window manager before the next tick:
+// openbox then maps the transient satellites with the strip as its animation begins, and they
+// would follow the strip's steps in sight.
+void veilMinimised(QWidget &control, QWidget &screen)
+{
+    for (QWidget *w : {&control, &screen})
+        if (w->testAttribute(Qt::WA_WState_Created))
+            veil::cover(w);
+}
+
 bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)
 {
-    return (restoring().pending && !menu.isMinimized()) || veil::covered(&control)
-           || veil::covered(&screen);
+    // Satellites veiled while the main window is minimised wait for it at the timer's pace.
+    return !menu.isMinimized()
+           && (restoring().pending || veil::covered(&control) || veil::covered(&screen));
 }
 
 // The frames as the X server has them, on the plane all monitors share: Qt's idea of a frame's

@@ -21,6 +21,10 @@ docking::Geometry read(const QWidget &menu, const QRect &menuFrame, const QWidge
 // minimised and shown otherwise.
 void tick(QWidget &menu, QWidget &control, QWidget &screen);
 
+// The main window or a satellite was just minimised: the satellites are veiled at once, before
+// a window manager that iconified them with the main window can map them again with it.
+void veilMinimised(QWidget &control, QWidget &screen);
+
 // Puts the satellites back right above the main window in the stacking order where another
 // window has come between them.
 void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen);

@@ -45,14 +45,16 @@ namespace veil {
 void cover(QWidget *w)
 {
     xcb_connection_t *x = xwindow::connection();
-    if (!x || !hasShape(x) || covered(w))
+    if (!x || !hasShape(x))
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    // No rectangle at all: an empty bounding shape, and so an empty input shape too.
-    xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-                         window, 0, 0, 0, nullptr);
-    xcb_flush(x);
-    w->setProperty(veiledProperty, true);
+    if (!covered(w)) {
+        const auto window = static_cast<xcb_window_t>(w->winId());
+        // No rectangle at all: an empty bounding shape, and so an empty input shape too.
+        xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0, nullptr);
+        xcb_flush(x);
+        w->setProperty(veiledProperty, true);
+    }
     w->setProperty(sinceProperty, now());
 }
 

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace veil {
 
-// Makes the window's native window if it has none yet.
+// Makes the window's native window if it has none yet. A window veiled already is taken as
+// veiled from now.
 void cover(QWidget *w);
 void uncover(QWidget *w);
 bool covered(const QWidget *w);

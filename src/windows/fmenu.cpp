@@ -126,8 +126,12 @@ void fMenu::setWidth(float value)
 // frames in device pixels whatever Qt's scale, so the height is held in device pixels too:
 // at twice the scale the menu bar, twice as tall, takes the place, instead of leaving the part
 // of the height that the frame no longer fills as an empty band under the menu.
+// A minimised main window is left as it is: Qt maps a minimised window again when it resizes it,
+// and the window manager takes that for a restore (awesome does).
 void fMenu::fitToFrame()
 {
+    if (isMinimized())
+        return;
     if (m_height > 0) {
         // The frame as the window manager tells it now: Qt's own idea of it may stay at none
         // when the window manager tells it only after Qt last looked (Enlightenment does).
@@ -161,17 +165,21 @@ void fMenu::fitToFrame()
 
 // A window manager that frames the satellites whatever they ask (fvwm3's default configuration
 // titles them, a user's own rules may add borders) makes them wider by their borders: the strip
-// takes those widths too, so that the set stays one rectangle.
-int fMenu::satelliteBorders() const
+// takes those widths too, so that the set stays one rectangle. While they are hidden (after a
+// minimise, until the strip is back and still) the strip keeps the widths they had, instead of
+// narrowing and widening again under the user's eyes.
+int fMenu::satelliteBorders()
 {
+    const QWidget *control = registry::find<fControl>();
+    const QWidget *screen = registry::find<fShow>();
+    if (!control || !screen || !control->isVisible() || !screen->isVisible())
+        return m_satelliteBorders;
     int borders = 0;
-    for (const QWidget *w : {static_cast<const QWidget *>(registry::find<fControl>()),
-                             static_cast<const QWidget *>(registry::find<fShow>())}) {
-        if (w && w->isVisible()) {
-            const QMargins extents = xwindow::frameExtents(w);
-            borders += extents.left() + extents.right();
-        }
+    for (const QWidget *w : {control, screen}) {
+        const QMargins extents = xwindow::frameExtents(w);
+        borders += extents.left() + extents.right();
     }
+    m_satelliteBorders = borders;
     return borders;
 }
 
@@ -183,6 +191,8 @@ bool fMenu::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
+        if (isMinimized() && m_startedUp)
+            veilSatellites();
         fitToFrame();
         break;
     case QEvent::Paint:
@@ -316,7 +326,18 @@ bool fMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move && veil::covered(static_cast<QWidget *>(watched)))
         m_settleCheck->start(0);
+    if (event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(watched)->isMinimized()
+        && m_startedUp)
+        veilSatellites();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void fMenu::veilSatellites()
+{
+    if (!registry::isLoaded<fControl>() || !registry::isLoaded<fShow>() || program::ending())
+        return;
+    dock::veilMinimised(registry::get<fControl>(m_set), registry::get<fShow>(m_set));
+    m_settleCheck->start(0);
 }
 
 void fMenu::watchScreens()

@@ -51,7 +51,9 @@ protected:
 
 private:
     void fitToFrame();
-    int satelliteBorders() const;
+    int satelliteBorders();
+    // The set was minimised: the satellites are veiled until they stand docked again.
+    void veilSatellites();
     // One of the set's windows became the active window: the other two come up with it.
     void raiseSetWith(QWindow *focused);
     bool inSet(const QWindow *window) const;
@@ -68,6 +70,7 @@ private:
     // Set by the start-up and by a change of the monitors, cleared once the set has been fitted
     // onto a monitor.
     bool m_fitPending = false;
+    int m_satelliteBorders = 0; // device pixels, as last seen with both satellites shown
     float m_height = 0;
     float m_width = 0;
     bool m_painted = false; // for the start-up's log line

@@ -4,6 +4,7 @@ through xdotool, and screenshots to see what the screen shows."""
 
 import functools
 import os
+import re
 import random
 import shutil
 import signal
@@ -459,10 +460,24 @@ class Session:
         return (left, right, top, bottom)
 
     def frame_geometry(self, wid):
-        """Outer frame as the window manager draws it: x, y, width, height in pixels."""
-        x, y, w, h = self.geometry(wid)
+        """Outer frame as the window manager draws it: x, y, width, height in pixels. i3 tells
+        no frame extents: its frame is the window's ancestor that is a child of the root."""
         left, right, top, bottom = self.frame_extents(wid)
+        if self.desktop == "i3" and (left, right, top, bottom) == (0, 0, 0, 0):
+            return self.geometry(hex(self.top_level(wid)))
+        x, y, w, h = self.geometry(wid)
         return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def top_level(self, wid):
+        """The window's ancestor that is a child of the root: its frame, or itself."""
+        current = int(wid, 16)
+        while True:
+            out = self.x("xwininfo", "-children", "-id", hex(current)).stdout
+            root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
+            parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+            if parent == root:
+                return current
+            current = parent
 
     # --- input ---------------------------------------------------------------------------
     def click(self, wid, x, y, button=1):

@@ -14,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 from kadrixtest import menu  # noqa: E402
+from seenplaces import SATELLITES, Record  # noqa: E402
 
 STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
@@ -54,13 +55,17 @@ MINIMISE_LOST = {
                      "activation does not bring them back (two plain GTK windows, one transient "
                      "for the other, do the same)",
 }
-# Window managers that map the satellites at their own places first, before the set places
-# them: what was seen is said, not failed on, until the set keeps them unmapped till then.
-MAPPED_AWAY_FIRST = {"awesome", "fvwm3", "i3"}
+# Window managers that show the satellites' frames at their own places first, before the set
+# places them: the satellites are veiled, but not the title bar fvwm3 gives them (it frames one
+# around the place it asks for first, its title bar above it). What was seen is said, not failed
+# on. Under awesome's rules (a new window goes where it overlaps no other, and its border of one
+# pixel at the map makes a docked satellite overlap the strip) and under i3 (2 px right and 18 px
+# low, inside the border it draws before it reads the Motif hints) the frames are mapped away
+# first too, but shaped after the veiled window: nothing of them is seen there.
+MAPPED_AWAY_FIRST = {"fvwm3"}
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
 APART_STILL = {
-    "i3": "i3 still takes the set apart",
-    "awesome": "awesome restores the minimised strip as its transient satellites are hidden",
+    "i3": "i3 raises only the clicked strip over a floating cover, not its transient satellites",
 }
 # Window managers that handle no other request while they move a window: the satellites'
 # moves wait until the button is released, and the set docks then.
@@ -103,66 +108,6 @@ def title_click_unseen(desktop):
 def magenta(colour):
     r, g, b = colour
     return r > 200 and g < 60 and b > 200
-
-
-class StartRecord:
-    """Every map and move of the X server's top-level windows from before the program starts:
-    a satellite seen for 20 ms away from the set is on it."""
-
-    EVENT = re.compile(r"^(\w+) event", re.M)
-
-    def __init__(self, s):
-        self.s = s
-        self.path = os.path.join(s.tmp, "xev.log")
-        self.out = open(self.path, "w")
-        self.proc = subprocess.Popen(["stdbuf", "-o0", "xev", "-root", "-event", "substructure"],
-                                     env=s.env, stdout=self.out, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=5)
-        self.out.close()
-        with open(self.path) as f:
-            return f.read()
-
-    def shown_places(self, text, windows, size):
-        """The places each of these windows stood at while it was mapped at this size (a
-        window manager may map a frame of one pixel first, and size and place it after)."""
-        where, mapped, places = {}, set(), {w: [] for w in windows}
-        for block in text.split("\n\n"):
-            kind = self.EVENT.search(block)
-            if not kind:
-                continue
-            kind = kind.group(1)
-            at = re.findall(r"window (0x[0-9a-f]+), \((-?\d+),(-?\d+)\), width (\d+), height (\d+)",
-                            block)
-            subject = re.findall(r"window (0x[0-9a-f]+)", block)
-            if not subject:
-                continue
-            wid = int(subject[-1], 16)
-            if at:
-                wid = int(at[-1][0], 16)
-                where[wid] = tuple(int(v) for v in at[-1][1:])
-            if kind == "MapNotify":
-                mapped.add(wid)
-            elif kind in ("UnmapNotify", "DestroyNotify"):
-                mapped.discard(wid)
-            if wid in places and wid in mapped and where.get(wid, ())[2:] == size:
-                places[wid].append(where[wid][:2])
-        return places
-
-
-def top_level(s, wid):
-    """The window's ancestor that is a child of the root: its frame, or itself."""
-    current = int(wid, 16)
-    while True:
-        out = s.x("xwininfo", "-children", "-id", hex(current)).stdout
-        root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
-        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
-        if parent == root:
-            return current
-        current = parent
 
 
 class Docking(harness.E2ETest):
@@ -217,26 +162,21 @@ class Docking(harness.E2ETest):
         s = self.session_for(desktop, scale)
         ratio = 2 if scale else 1
         label = desktop + (f" ({scale})" if scale else "")
-        record = StartRecord(s)
+        record = Record(s)
         s.start()
         self.wait_docked(s, "docked after start-up")
 
-        # Mapped only where they are docked now, from the first map on.
-        text = record.stop()
-        for wid in (s.panel, s.screen):
-            # The window manager's frame, and the client itself while it is the root's child.
-            frame = top_level(s, wid)
-            places, away = [], []
-            for window, (x, y, w, h) in ((frame, s.geometry(hex(frame))),
-                                         (int(wid, 16), s.geometry(wid))):
-                seen = record.shown_places(text, {window}, (w, h))[window]
-                places += seen
-                away += [p for p in seen if p != (x, y)]
-            self.assertTrue(places, f"{label}: no map of a satellite recorded")
-            if desktop in MAPPED_AWAY_FIRST:
-                print(f"{label}: a satellite mapped away from the set first, at {away}")
-            else:
-                self.assertEqual(away, [], f"{label}: a satellite shown away from the set")
+        # Seen only where they are docked now, from the first map on, frames included.
+        record.stop()
+        for name in SATELLITES:
+            self.assertTrue(record.seen(name), f"{label}: {name} never seen:\n{record.text()}")
+            for part in (name, name + "/frame"):
+                away = record.away(part) if record.names(part) else []
+                if desktop in MAPPED_AWAY_FIRST:
+                    print(f"{label}: {part} seen away from the set first, at {away}")
+                else:
+                    self.assertEqual(away, [], f"{label}: {part} seen away from the set:\n"
+                                               f"{record.text()}")
 
         # 660 twips outside, or the frame and only the menu bar where a tall title bar needs
         # more; KWin makes a decorated window's client at least as tall as its decoration's
@@ -289,6 +229,9 @@ class Docking(harness.E2ETest):
         else:
             self.check_minimise(s, desktop, label)
         # Still without taskbar buttons: a window manager forgets a withdrawn window's states.
+        # One that has no pager (awesome) keeps no word for staying off it either.
+        pager_supported = "_NET_WM_STATE_SKIP_PAGER" in s.x(
+            "xprop", "-root", "_NET_SUPPORTED").stdout
         for wid in (s.panel, s.screen):
             def state():
                 return s.x("xprop", "-id", wid, "_NET_WM_STATE").stdout
@@ -297,7 +240,8 @@ class Docking(harness.E2ETest):
             s.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in state()
                        and "_NET_WM_STATE_DEMANDS_ATTENTION" not in state(), 1,
                        f"{label}: the satellite off the taskbar and wanting no attention")
-            self.assertIn("_NET_WM_STATE_SKIP_PAGER", state(), label)
+            if pager_supported:
+                self.assertIn("_NET_WM_STATE_SKIP_PAGER", state(), label)
         if desktop == "icewm":
             self.assertEqual(self.icewm_task_buttons(s), 1, f"{label}: the taskbar's buttons")
         print(f"{label}: the set restacked its satellites "
@@ -316,8 +260,15 @@ class Docking(harness.E2ETest):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
         s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
                    "both satellites hidden while minimised")
-        time.sleep(0.5)
-        self.assertFalse(s.is_viewable(s.panel) or s.is_viewable(s.screen), "they stay hidden")
+        # Sampled for a while: a window manager may restore the strip on its own once its
+        # satellites are hidden (awesome did, for a strip the program resized while minimised).
+        # Its state, not its map: mutter keeps a minimised window mapped.
+        for _ in range(10):
+            time.sleep(0.05)
+            self.assertIn("Iconic", s.x("xprop", "-id", s.menu, "WM_STATE").stdout,
+                          f"{label}: the strip stays minimised")
+            self.assertFalse(s.is_viewable(s.panel) or s.is_viewable(s.screen),
+                             f"{label}: the satellites stay hidden")
 
         restored = time.time()
         s.activate(s.menu)
@@ -345,7 +296,7 @@ class Docking(harness.E2ETest):
         """No title bar or border on a satellite: its window manager's frame is its client's
         size, unless the window manager decorates it whatever it asks."""
         for name, wid in (("panel", s.panel), ("screen", s.screen)):
-            frame = top_level(s, wid)
+            frame = s.top_level(wid)
             outer = s.geometry(hex(frame))
             inner = s.geometry(wid)
             if desktop in DECORATED_ANYWAY:

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from seenplaces import SATELLITES, Record  # noqa: E402
 
 
 
@@ -37,66 +38,16 @@ if "i3" not in harness.DESKTOPS:
 harness.DESKTOPS.setdefault("awesome", ["dbus-run-session", "--", "awesome"])
 harness.DESKTOPS.setdefault("fvwm3", ["fvwm3"])
 
-SATELLITES = ("控制器", "螢幕")
-
-
 def missing(desktop):
     command = harness.DESKTOPS[desktop]
     program = command[2] if command[0] == "dbus-run-session" else command[0]
     return None if shutil.which(program) else f"{program} is not installed"
 
 
-class Record:
-    """Every place the set's windows could be seen at, as maprecord prints it."""
-
-    def __init__(self, session):
-        self.proc = subprocess.Popen([*session.as_user, os.environ["KADRIX_MAPRECORD"],
-                                      "Velmora", *SATELLITES],
-                                     env=session.env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True)
-        if self.proc.stdout.readline().strip() != "ready":
-            raise AssertionError("the map record did not start")
-        self.lines = None
-
-    def stop(self):
-        self.proc.stdin.close()
-        out = self.proc.stdout.read()
-        self.proc.stdout.close()
-        self.proc.wait(5)
-        self.lines = []
-        for line in out.splitlines():
-            ms, name, viewable, *box = line.split()
-            self.lines.append((int(ms), name, viewable == "1", tuple(int(v) for v in box)))
-        return self
-
-    def seen(self, name, since=0):
-        return [(ms, box) for ms, n, viewable, box in self.lines
-                if n == name and viewable and ms >= since]
-
-    def names(self, name):
-        return [line for line in self.lines if line[1] == name]
-
-    def last(self, name):
-        return [box for _, n, _, box in self.lines if n == name][-1]
-
-    def text(self):
-        return "\n".join(f"{ms:6d} ms {n} {'seen' if v else 'hidden'} at {b}"
-                         for ms, n, v, b in self.lines)
-
-
-def frame(s, wid):
-    """The outer frame; i3 tells no frame extents, and its frame is the window's parent."""
-    if s.desktop == "i3" and s.frame_extents(wid) == (0, 0, 0, 0):
-        tree = s.x("xwininfo", "-tree", "-id", wid).stdout
-        parent = tree.split("Parent window id:")[1].split()[0]
-        return s.geometry(parent)
-    return s.frame_geometry(wid)
-
-
 def docked(s):
-    mx, my, _, mh = frame(s, s.menu)
-    px, py, pw, _ = frame(s, s.panel)
-    sx, sy, _, _ = frame(s, s.screen)
+    mx, my, _, mh = s.frame_geometry(s.menu)
+    px, py, pw, _ = s.frame_geometry(s.panel)
+    sx, sy, _, _ = s.frame_geometry(s.screen)
     return (px, py) == (mx, my + mh) and (sx, sy) == (mx + pw, my + mh)
 
 
@@ -161,7 +112,7 @@ class Mapping(harness.E2ETest):
                 seen = record.seen(part)
                 self.assertTrue(seen, f"{part} was never seen:\n{record.text()}")
                 # Where it stood: a frame shaped around a veiled window shows its title bar alone.
-                away = [(ms, box) for ms, box in seen if box[:2] != final[:2]]
+                away = record.away(part)
                 if part != name and final != record.last(name) and away:
                     # A frame with decorations the set did not ask for (fvwm3's): the window
                     # manager maps it where it chooses before the set can move the veiled window

@@ -552,8 +552,14 @@ class Session:
                 raise AssertionError("mutter's remote-desktop pointer did not start")
         return self.pointer
 
-    def activate(self, wid):
-        self.x("xdotool", "windowactivate", "--sync", wid, check=False)
+    def activate(self, wid, timeout=30):
+        """Asks the window manager to activate the window, as a taskbar does, and waits for it
+        at most timeout seconds: one that takes its time (Enlightenment, with the pointer over
+        another window) is asked again by a caller that polls."""
+        try:
+            self.x("xdotool", "windowactivate", "--sync", wid, check=False, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            pass
 
     # --- what the screen shows -----------------------------------------------------------
     def screenshot(self, path=None):

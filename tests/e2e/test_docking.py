@@ -386,7 +386,7 @@ class Docking(harness.E2ETest):
             for what, wid, point in clicks:
                 # xfwm4 at times leaves a window activated just after a click in another one
                 # where it was: asked again until it is on top.
-                s.wait_for(lambda: self.raise_cover(cover) or s.activate(other) or covered(), 10,
+                s.wait_for(lambda: self.raise_cover(cover) or s.activate(other, timeout=1) or covered(), 10,
                            "the other program's window over the satellites")
                 # Qt tells the program that the focus left it only once it has stayed away for
                 # 400 ms; a return before that is, to the program, no return at all.
@@ -470,7 +470,7 @@ class Docking(harness.E2ETest):
                     return True
                 self.raise_cover(cover)
                 if kind == "focus":
-                    s.activate(other)
+                    s.activate(other, timeout=1)
                 return False
             s.wait_for(over, 10, f"the {kind} cover over the satellites")
             if kind == "nofocus" and not self.active_in_set(s):

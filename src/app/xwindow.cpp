@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -35,6 +36,19 @@ xcb_atom_t atom(xcb_connection_t *x, const char *name)
 
 template <class Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// A window's property that holds a list of atoms (its states, its types); none where the window
+// has no such property.
+std::optional<QList<xcb_atom_t>> atoms(xcb_connection_t *x, xcb_window_t window,
+                                       xcb_atom_t property)
+{
+    const auto cookie = xcb_get_property(x, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return std::nullopt;
+    const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    return QList<xcb_atom_t>(v, v + reply->value_len);
+}
 
 QRect scaled(const QRect &r, qreal ratio)
 {
@@ -150,18 +164,12 @@ void keepOffTaskbar(QWidget *w)
                                                 atom(x, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
     // Merged into what is there, as Qt merges its own states into the property when it maps
     // the window.
-    const auto cookie = xcb_get_property(x, 0, window, state, XCB_ATOM_ATOM, 0, 64);
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
-    QList<xcb_atom_t> atoms;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-        atoms = QList<xcb_atom_t>(v, v + reply->value_len);
-    }
+    QList<xcb_atom_t> states = atoms(x, window, state).value_or(QList<xcb_atom_t>());
     for (const xcb_atom_t a : skip)
-        if (a != XCB_ATOM_NONE && !atoms.contains(a))
-            atoms.append(a);
+        if (a != XCB_ATOM_NONE && !states.contains(a))
+            states.append(a);
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(atoms.size()), atoms.constData());
+                        static_cast<uint32_t>(states.size()), states.constData());
     xcb_flush(x);
 }
 
@@ -174,13 +182,7 @@ void preferUntitled(QWidget *w)
     static const xcb_atom_t type = atom(x, "_NET_WM_WINDOW_TYPE");
     static const xcb_atom_t normal = atom(x, "_NET_WM_WINDOW_TYPE_NORMAL");
     static const xcb_atom_t utility = atom(x, "_NET_WM_WINDOW_TYPE_UTILITY");
-    const auto cookie = xcb_get_property(x, 0, window, type, XCB_ATOM_ATOM, 0, 32);
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
-    QList<xcb_atom_t> types;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-        types = QList<xcb_atom_t>(v, v + reply->value_len);
-    }
+    QList<xcb_atom_t> types = atoms(x, window, type).value_or(QList<xcb_atom_t>());
     // Qt leaves the property out for a plain normal window; the normal type must still come
     // before the utility one.
     if (!types.contains(normal))
@@ -242,15 +244,12 @@ void keepStates(const QWidget *w)
     static const xcb_atom_t taskbar = atom(x, "_NET_WM_STATE_SKIP_TASKBAR");
     static const xcb_atom_t pager = atom(x, "_NET_WM_STATE_SKIP_PAGER");
     static const xcb_atom_t attention = atom(x, "_NET_WM_STATE_DEMANDS_ATTENTION");
-    const auto cookie = xcb_get_property(x, 0, window, state, XCB_ATOM_ATOM, 0, 64);
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+    const std::optional<QList<xcb_atom_t>> states = atoms(x, window, state);
+    if (!states)
         return;
-    const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const auto has = [v, n = reply->value_len](xcb_atom_t a) { return std::find(v, v + n, a) != v + n; };
-    if (!has(taskbar))
+    if (!states->contains(taskbar))
         changeState(x, window, 1, taskbar, pager); // add
-    if (has(attention))
+    if (states->contains(attention))
         changeState(x, window, 0, attention, XCB_ATOM_NONE); // remove
     xcb_flush(x);
 }

@@ -222,9 +222,10 @@ class Session:
         self.wait_for(ready, 60, f"the window manager of {self.desktop}")
 
     def _dismiss_notices(self):
-        """Enlightenment tells, about 5 s after its start, in a dialog in the middle of the
+        """Enlightenment 0.25 tells, about 5 s after its start, in a dialog in the middle of the
         screen, that a machine with ACPI runs no acpid (as a container or CI machine does):
-        closed, as a user would, before the program starts."""
+        closed, as a user would, before the program starts. A version that does not tell it
+        (Debian 13's) is waited for 15 s at most."""
         if self.desktop != "enlightenment" or not os.path.exists("/proc/acpi") \
                 or os.path.exists("/var/run/acpid.socket"):
             return
@@ -232,12 +233,15 @@ class Session:
         def notice():
             out = self.x("xdotool", "search", "--name", "^ACPI Error$", check=False).stdout
             return out.split()
-        self.wait_for(notice, 30, "Enlightenment's notice that no acpid runs")
+        try:
+            self.wait_for(notice, 15, "Enlightenment's notice that no acpid runs")
+        except AssertionError:
+            return
 
         def closed():
             # Escape reaches it only once it has the focus, which it may not have yet.
             for wid in notice():
-                self.x("xdotool", "windowactivate", "--sync", wid, check=False)
+                self.activate(wid, timeout=2)
                 self.x("xdotool", "key", "--window", wid, "Escape", check=False)
                 time.sleep(0.2)
             return not notice()

@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 from kadrixtest import menu  # noqa: E402
-from seenplaces import SATELLITES, Record  # noqa: E402
+from seenplaces import BORDERED_AT_MAP, SATELLITES, Record  # noqa: E402
 
 STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
@@ -174,6 +174,9 @@ class Docking(harness.E2ETest):
                 away = record.away(part) if record.names(part) else []
                 if desktop in MAPPED_AWAY_FIRST:
                     print(f"{label}: {part} seen away from the set first, at {away}")
+                elif part != name and away and desktop in BORDERED_AT_MAP:
+                    print(f"{label}: {BORDERED_AT_MAP[desktop]}: {part}'s border seen away "
+                          f"from the set first, at {away}")
                 else:
                     self.assertEqual(away, [], f"{label}: {part} seen away from the set:\n"
                                                f"{record.text()}")

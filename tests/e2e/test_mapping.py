@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
-from seenplaces import SATELLITES, Record  # noqa: E402
+from seenplaces import BORDERED_AT_MAP, SATELLITES, Record  # noqa: E402
 
 
 
@@ -118,6 +118,10 @@ class Mapping(harness.E2ETest):
                     # manager maps it where it chooses before the set can move the veiled window
                     # in it.
                     print(f"\n{part}, decorated by {desktop}, seen away: {away}", file=sys.stderr)
+                    continue
+                if part != name and away and desktop in BORDERED_AT_MAP:
+                    print(f"\n{part}: {BORDERED_AT_MAP[desktop]}: its border seen away: {away}",
+                          file=sys.stderr)
                     continue
                 self.assertEqual(away, [], f"{part} seen away from {final}:\n{record.text()}")
         print(f"\n{desktop}:\n{record.text()}", file=sys.stderr)

@@ -178,8 +178,8 @@ class Session:
             self._wait_for_wm()
             return
         # On a loaded machine an X server now and then reports its display and then cannot be
-        # reached (its window manager says so, each in its own words); what was seen goes
-        # to stderr, and a server and window manager are started afresh.
+        # reached (its window manager says so, each in its own words, or ends without one);
+        # what was seen goes to stderr, and a server and window manager are started afresh.
         seen = []
         for _ in range(3):
             self._start_xvfb()
@@ -195,7 +195,10 @@ class Session:
                     self._dismiss_notices()
                     return
                 except AssertionError as e:
-                    if not any(said in str(e) for said in DISPLAY_UNREACHABLE):
+                    # fvwm3, started while the machine is loaded, has ended now and then
+                    # during its start without a word: the same fault, said no other way.
+                    silent_end = self.wm.poll() is not None and not self.desktop_output().strip()
+                    if not silent_end and not any(said in str(e) for said in DISPLAY_UNREACHABLE):
                         raise
                     seen.append(f"{self.display}: {e}; {self._display_state()}")
             else:

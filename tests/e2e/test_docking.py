@@ -61,7 +61,8 @@ MINIMISE_LOST = {
 # on. Under awesome's rules (a new window goes where it overlaps no other, and its border of one
 # pixel at the map makes a docked satellite overlap the strip) and under i3 (2 px right and 18 px
 # low, inside the border it draws before it reads the Motif hints) the frames are mapped away
-# first too, but shaped after the veiled window: nothing of them is seen there.
+# first too, shaped after the veiled window: nothing of them is seen there but, at times,
+# awesome's border of one pixel (BORDERED_AT_MAP).
 MAPPED_AWAY_FIRST = {"fvwm3"}
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
 APART_STILL = {

@@ -159,7 +159,9 @@ class PlaylistRewritten(harness.E2ETest):
             time.sleep(1)
             self.assertEqual((colour(), s.store_get("LastIndex")), ("red", "0"))
             s.wait_for(lambda: colour() == "green", 15, "the new entry in its turn")
-            self.assertEqual(s.store_get("LastIndex"), "1")
+            # The store is written off the GUI thread, and on a loaded machine a moment after
+            # the picture changes.
+            s.wait_for(lambda: s.store_get("LastIndex") == "1", 5, "the new entry's index stored")
         elif then == "blue at once":
             s.wait_for(lambda: colour() == "blue", 5, "the entry now at the index")
             self.assertEqual(s.store_get("LastIndex"), "0")
@@ -171,7 +173,7 @@ class PlaylistRewritten(harness.E2ETest):
         elif then == "old list":
             s.wait_for(lambda: UNUSABLE in s.output(), 5, "the message")
             s.wait_for(lambda: colour() == "blue", 15, "the old list's next entry")
-            self.assertEqual(s.store_get("LastIndex"), "1")
+            s.wait_for(lambda: s.store_get("LastIndex") == "1", 5, "the next entry's index stored")
             self.assertEqual(s.output().count(UNUSABLE), 1, s.output())
         elif then == "blue after About":
             time.sleep(2)

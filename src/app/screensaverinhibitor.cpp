@@ -2,6 +2,7 @@
 // is slow to answer only delays the inhibition, and an answer that comes after the set was
 // switched off again is released at once.
 #include "app/screensaverinhibitor.h"
+#include "app/xwindow.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -37,14 +38,6 @@ QDBusMessage call(const QString &method)
     return QDBusMessage::createMethodCall(service, path, service, method);
 }
 
-xcb_connection_t *xConnection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 } // namespace
 
@@ -126,7 +119,7 @@ void ScreenSaverInhibitor::release()
 
 void ScreenSaverInhibitor::startXReset()
 {
-    if (!xConnection())
+    if (!xwindow::connection())
         return;
     resetXScreenSaver();
     m_xReset.start();
@@ -134,7 +127,7 @@ void ScreenSaverInhibitor::startXReset()
 
 void ScreenSaverInhibitor::resetXScreenSaver()
 {
-    if (xcb_connection_t *x = xConnection()) {
+    if (xcb_connection_t *x = xwindow::connection()) {
         xcb_force_screen_saver(x, XCB_SCREEN_SAVER_RESET);
         xcb_flush(x);
     }

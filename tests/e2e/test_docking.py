@@ -262,8 +262,14 @@ class Docking(harness.E2ETest):
 
     def check_minimise(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
-        s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
-                   "both satellites hidden while minimised")
+        try:
+            s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
+                       "both satellites hidden while minimised")
+        except AssertionError as e:
+            # A set that undid its own minimise shows as a strip back in the normal state.
+            states = [s.x("xprop", "-id", w, "WM_STATE", check=False).stdout.strip()
+                      .replace("\n", " ") for w in (s.menu, s.panel, s.screen)]
+            raise AssertionError(f"{e}; the strip, panel and screen: {states}") from None
         # Sampled for a while: a window manager may restore the strip on its own once its
         # satellites are hidden (awesome did, for a strip the program resized while minimised).
         # Its state, not its map: mutter keeps a minimised window mapped.

@@ -263,10 +263,14 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
     xwindow::keepStates(&control);
     xwindow::keepStates(&screen);
     // Once a window manager has left its order as it was after the set's request, the frames
-    // it leaves to their clients are stacked by the set itself, at once from then on.
+    // it leaves to their clients are stacked by the set itself, at once from then on, for as
+    // long as its frames are such (another window manager may have taken over since).
     static bool leftAsItWas = false;
-    if (leftAsItWas && stackFrames(menu, control, screen))
-        return;
+    if (leftAsItWas) {
+        leftAsItWas = stackFrames(menu, control, screen);
+        if (leftAsItWas)
+            return;
+    }
     const docking::Stacking order = xwindow::stacking();
     // A window manager that does not restack on a pager's word (fluxbox) leaves the order as
     // it was: asked once for each order, not on every tick.

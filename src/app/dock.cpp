@@ -171,10 +171,10 @@ void noticeRefusedPlacing(bool placed, const QRect &strip)
 // focuses a window) shows the set apart whatever a pager asks. Where it keeps its frames out of
 // its own management, the X server takes a client's restack of them as it stands: the
 // satellites' frames are stacked right above the strip's. Its list of its clients then no
-// longer tells the order, and the X server's own is read; at the window manager's next change
+// longer tells the order, and the X server's own is read. At the window manager's next change
 // of its order it restacks only the frames above the first one that moved, and may leave a
-// satellite over a window the user raised over the set: the next tick puts it back. False where
-// a frame is the window manager's own to stack.
+// satellite over a window the user raised over the set: the tick its new list brings at once
+// (StackingWatch) puts it back. False where a frame is the window manager's own to stack.
 bool stackFrames(const QWidget &menu, const QWidget &control, const QWidget &screen)
 {
     const framestack::View view = framestack::read(menu, control, screen);

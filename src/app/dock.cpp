@@ -150,12 +150,31 @@ void unveilDocked(QWidget &w, bool docked)
 // focus). Brought back at once, it would undo the user's minimise in the first case: icewm and
 // openbox restore a transient's owner with it. It is brought back once the window manager has
 // left the set's windows alone for a moment and the X server still has the strip in the normal
-// state; one minimised with a strip the set saw minimised comes back with the strip, as before.
+// state. One that was minimised when the strip was, or before it, comes back with the strip.
 constexpr int windowManagerDoneAfter = 250; // ms without a change of the set's windows
+const char *const minimisedSince = "kadrixMinimisedSince";
 
-bool mayBringBack(const QWidget &w, const QWidget &menu, bool afterMinimise)
+qint64 dockClock()
 {
-    if (afterMinimise || !w.isVisible() || !w.isMinimized() || menu.isMinimized())
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+qint64 &stripSeenMinimised()
+{
+    static qint64 at = -1;
+    return at;
+}
+
+bool mayBringBack(QWidget &w, const QWidget &menu)
+{
+    if (!w.isVisible() || !w.isMinimized() || menu.isMinimized())
+        return true;
+    if (!w.property(minimisedSince).isValid())
+        w.setProperty(minimisedSince, dockClock());
+    if (stripSeenMinimised() >= w.property(minimisedSince).toLongLong())
         return true;
     return wmactivity::quietFor() >= windowManagerDoneAfter && !xwindow::iconic(&menu);
 }
@@ -260,10 +279,11 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
     for (const QWidget *w : {&menu, &control, &screen})
         wmactivity::follow(*w);
-    const bool afterMinimise = restoring().pending;
+    if (menu.isMinimized())
+        stripSeenMinimised() = dockClock();
     const bool settled = moves.hideBoth || stripSettled(menuFrame, xwindow::mapped(&menu));
-    const bool controlBack = mayBringBack(control, menu, afterMinimise);
-    const bool screenBack = mayBringBack(screen, menu, afterMinimise);
+    const bool controlBack = mayBringBack(control, menu);
+    const bool screenBack = mayBringBack(screen, menu);
     if (moves.showControl && settled && controlBack)
         showRestored(control, menu);
     if (moves.showShow && settled && screenBack)
@@ -327,6 +347,16 @@ void veilMinimised(QWidget &control, QWidget &screen)
     for (QWidget *w : {&control, &screen})
         if (w->testAttribute(Qt::WA_WState_Created))
             veil::cover(w);
+}
+
+void stateChanged(QWidget &w, const QWidget &menu)
+{
+    if (&w == &menu) {
+        if (menu.isMinimized())
+            stripSeenMinimised() = dockClock();
+    } else {
+        w.setProperty(minimisedSince, w.isMinimized() ? QVariant(dockClock()) : QVariant());
+    }
 }
 
 bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)

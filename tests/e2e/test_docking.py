@@ -7,8 +7,10 @@ mapped anywhere but under it."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -89,6 +91,7 @@ STACKING_ON_SERVER = {"i3"}
 # a cover that does not hold the focus.
 RAISES_ONLY_AS_IT_FOCUSES = {"i3"}
 COVER = os.environ.get("KADRIX_COVERWINDOW")
+WMSTEPS = os.environ.get("KADRIX_WMSTEPS")
 
 
 class Decorated(AssertionError):
@@ -158,7 +161,15 @@ class Docking(harness.E2ETest):
                     self.skipTest(f"{APART_STILL[desktop]}: {e}")
 
     def session_for(self, desktop, scale):
-        s = self.session(desktop=desktop, screen="2560x1600" if scale else "1280x1024")
+        # The window manager's property changes can be made to reach the server one at a time
+        # (KADRIX_WMSTEPS, preloaded), as a server preempted on a loaded machine hands them on.
+        wm_env = None
+        if WMSTEPS and desktop not in harness.WAYLAND_SESSIONS:
+            gates = tempfile.mkdtemp(prefix="kadrix-wmsteps-")
+            self.addCleanup(shutil.rmtree, gates, True)
+            wm_env = {"LD_PRELOAD": WMSTEPS, "KADRIX_WMSTEPS_GATE": os.path.join(gates, "on")}
+        s = self.session(desktop=desktop, screen="2560x1600" if scale else "1280x1024",
+                         wm_env=wm_env)
         # The set's restacks, counted for the figures.
         s.env["QT_LOGGING_RULES"] = "kadrix.dock.debug=true"
         if scale == "QT_SCALE_FACTOR=2":
@@ -269,10 +280,28 @@ class Docking(harness.E2ETest):
         s.close()
 
     def check_minimise(self, s, desktop, label):
+        self.minimise_and_restore(s, desktop, label)
+        gate = s.wm_env.get("KADRIX_WMSTEPS_GATE")
+        if gate:
+            # The satellites' changes then reach the program well before the strip's where the
+            # window manager minimises a window's transient windows first (icewm): the set
+            # still goes down whole and comes back whole.
+            open(gate, "w").close()
+            try:
+                self.minimise_and_restore(s, desktop, f"{label}, the window manager's changes "
+                                                      "one at a time")
+            finally:
+                os.remove(gate)
+
+    def minimise_and_restore(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
+        # Gone as the user sees it: the strip minimised and both satellites hidden. A window
+        # manager that hides the satellites first (icewm) may not have minimised the strip yet
+        # when they are gone.
         try:
-            s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
-                       "both satellites hidden while minimised")
+            s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen)
+                       and "Iconic" in s.x("xprop", "-id", s.menu, "WM_STATE").stdout, 3,
+                       "the strip minimised and both satellites hidden")
         except AssertionError as e:
             # A set that undid its own minimise shows as a strip back in the normal state.
             states = [s.x("xprop", "-id", w, "WM_STATE", check=False).stdout.strip()

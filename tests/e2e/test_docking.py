@@ -276,7 +276,12 @@ class Docking(harness.E2ETest):
             self.skipTest(lost)
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
-        self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
+        if s.wait_exit(5) is None:
+            focus = s.x("xdotool", "getwindowfocus", check=False).stdout.strip()
+            active = s.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).stdout.strip()
+            self.fail(f"{label}: Alt+P X did not end the program; focus {focus}, {active}; the "
+                      f"main window {s.menu}, panel {s.panel}, screen {s.screen}\n"
+                      + s.output()[-3000:])
         s.close()
 
     def check_minimise(self, s, desktop, label):

@@ -96,8 +96,45 @@ xcb_atom_t extentsAtom(xcb_connection_t *x)
     return extents;
 }
 
+// Whether the window manager names the atom among what it supports.
+bool supported(xcb_connection_t *x, xcb_atom_t what)
+{
+    static const xcb_atom_t list = atom(x, "_NET_SUPPORTED");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    return atoms(x, root, list).value_or(QList<xcb_atom_t>()).contains(what);
+}
+
+// The window the window manager put the window in, right below the root, and where it stands;
+// none where the window is not reparented.
+std::optional<QRect> reparentingFrame(xcb_connection_t *x, xcb_window_t window)
+{
+    xcb_window_t top = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr),
+                                           &std::free);
+        if (!tree || tree->parent == XCB_WINDOW_NONE)
+            return std::nullopt;
+        if (tree->parent == tree->root)
+            break;
+        top = tree->parent;
+    }
+    if (top == window)
+        return std::nullopt;
+    Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr),
+                                      &std::free);
+    if (!g)
+        return std::nullopt;
+    return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
 } // namespace
 
+// A window manager that tells the frame's extents reparents a window it takes on a moment before
+// it tells them (fvwm3 sends the window its place inside the new frame first): until then the
+// frame is the window it put the window in. Taken for the window's own place, the frame would
+// seem to stand by the title bar's height too low, and the set would ask for a move it does not
+// need, which fvwm3 reads, for a shaped window it has just taken on, as the place of the window
+// inside the frame: the title bar would be seen above the set for a moment.
 QRect frame(const QWidget *w)
 {
     xcb_connection_t *x = connection();
@@ -115,6 +152,10 @@ QRect frame(const QWidget *w)
     Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, extents, nullptr), &std::free);
     if (!at || !client)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
+    const bool told = border && border->type == XCB_ATOM_CARDINAL && border->value_len == 4;
+    if (!told && supported(x, extentsAtom(x)))
+        if (const std::optional<QRect> reparented = reparentingFrame(x, window))
+            return *reparented;
     const std::array<int, 4> e = extentsFrom(w, border.get());
     return QRect(at->dst_x - e[0], at->dst_y - e[2], client->width + e[0] + e[1],
                  client->height + e[2] + e[3]);
@@ -307,6 +348,20 @@ bool mapped(const QWidget *w)
 std::uint32_t id(const QWidget *w)
 {
     return nativeWindow(w);
+}
+
+ServerHeld::ServerHeld() : m_x(connection())
+{
+    if (m_x)
+        xcb_grab_server(m_x);
+}
+
+ServerHeld::~ServerHeld()
+{
+    if (!m_x)
+        return;
+    xcb_ungrab_server(m_x);
+    xcb_flush(m_x);
 }
 
 void keepAbove(QWidget *w, const QWidget *owner)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include <xcb/xcb.h>
 
@@ -192,26 +193,38 @@ void moveTo(QWidget *w, QPoint devicePixel)
     xcb_flush(x);
 }
 
+namespace {
+
+// Adds to a window's list of atoms, in order, those of the wanted that it lacks, merged into what
+// is there: Qt merges its own states and types into these lists when it maps the window.
+void appendAtoms(xcb_connection_t *x, xcb_window_t window, xcb_atom_t property,
+                 std::span<const xcb_atom_t> wanted)
+{
+    QList<xcb_atom_t> list = atoms(x, window, property).value_or(QList<xcb_atom_t>());
+    const qsizetype had = list.size();
+    for (const xcb_atom_t a : wanted)
+        if (a != XCB_ATOM_NONE && !list.contains(a))
+            list.append(a);
+    if (list.size() == had)
+        return;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(list.size()), list.constData());
+    xcb_flush(x);
+}
+
+} // namespace
+
 void keepOffTaskbar(QWidget *w)
 {
     xcb_connection_t *x = connection();
     if (!x)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
     static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
     // KWin lists a window in its switcher unless it says so in KWin's own words.
     static const std::array<xcb_atom_t, 3> skip{atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                 atom(x, "_NET_WM_STATE_SKIP_PAGER"),
                                                 atom(x, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
-    // Merged into what is there, as Qt merges its own states into the property when it maps
-    // the window.
-    QList<xcb_atom_t> states = atoms(x, window, state).value_or(QList<xcb_atom_t>());
-    for (const xcb_atom_t a : skip)
-        if (a != XCB_ATOM_NONE && !states.contains(a))
-            states.append(a);
-    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.constData());
-    xcb_flush(x);
+    appendAtoms(x, static_cast<xcb_window_t>(w->winId()), state, skip);
 }
 
 void preferUntitled(QWidget *w)
@@ -219,21 +232,12 @@ void preferUntitled(QWidget *w)
     xcb_connection_t *x = connection();
     if (!x)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
     static const xcb_atom_t type = atom(x, "_NET_WM_WINDOW_TYPE");
     static const xcb_atom_t normal = atom(x, "_NET_WM_WINDOW_TYPE_NORMAL");
     static const xcb_atom_t utility = atom(x, "_NET_WM_WINDOW_TYPE_UTILITY");
-    QList<xcb_atom_t> types = atoms(x, window, type).value_or(QList<xcb_atom_t>());
     // Qt leaves the property out for a plain normal window; the normal type must still come
     // before the utility one.
-    if (!types.contains(normal))
-        types.append(normal);
-    if (utility == XCB_ATOM_NONE || types.contains(utility))
-        return;
-    types.append(utility);
-    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(types.size()), types.constData());
-    xcb_flush(x);
+    appendAtoms(x, static_cast<xcb_window_t>(w->winId()), type, std::array{normal, utility});
 }
 
 void askNoBorder(const QWidget *w)

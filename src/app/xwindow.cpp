@@ -97,12 +97,17 @@ xcb_atom_t extentsAtom(xcb_connection_t *x)
     return extents;
 }
 
-// Whether the window manager names the atom among what it supports.
-bool supported(xcb_connection_t *x, xcb_atom_t what)
+// Whether the window manager tells the frames' extents. Asked again until it says so: the program
+// may start before the window manager does (at a login).
+bool extentsSupported(xcb_connection_t *x)
 {
-    static const xcb_atom_t list = atom(x, "_NET_SUPPORTED");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    return atoms(x, root, list).value_or(QList<xcb_atom_t>()).contains(what);
+    static bool told = false;
+    if (!told) {
+        static const xcb_atom_t list = atom(x, "_NET_SUPPORTED");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        told = atoms(x, root, list).value_or(QList<xcb_atom_t>()).contains(extentsAtom(x));
+    }
+    return told;
 }
 
 // The window the window manager put the window in, right below the root, and where it stands;
@@ -154,7 +159,7 @@ QRect frame(const QWidget *w)
     if (!at || !client)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
     const bool told = border && border->type == XCB_ATOM_CARDINAL && border->value_len == 4;
-    if (!told && supported(x, extentsAtom(x)))
+    if (!told && extentsSupported(x))
         if (const std::optional<QRect> reparented = reparentingFrame(x, window))
             return *reparented;
     const std::array<int, 4> e = extentsFrom(w, border.get());

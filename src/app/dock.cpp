@@ -2,6 +2,7 @@
 // monitor.
 #include "app/dock.h"
 
+#include "app/framestack.h"
 #include "app/screens.h"
 #include "app/startup.h"
 #include "app/twips.h"
@@ -173,6 +174,28 @@ void noticeRefusedPlacing(bool placed, const QRect &strip)
                stderr);
 }
 
+// A window manager that stacks only in the order of its own list (i3 changes it only as it
+// focuses a window) shows the set apart whatever a pager asks. Where it keeps its frames out of
+// its own management, the X server takes a client's restack of them as it stands: the
+// satellites' frames are stacked right above the strip's. Its list of its clients then no
+// longer tells the order, and the X server's own is read. At the window manager's next change
+// of its order it restacks only the frames above the first one that moved, and may leave a
+// satellite over a window the user raised over the set: the tick its new list brings at once
+// (StackingWatch) puts it back. False where a frame is the window manager's own to stack.
+bool stackFrames(const QWidget &menu, const QWidget &control, const QWidget &screen)
+{
+    const framestack::View view = framestack::read(menu, control, screen);
+    if (!view.unmanaged)
+        return false;
+    const std::vector<docking::Restack> restacks =
+        docking::bringTogether(view.order, view.menu, view.control, view.show, view.focused);
+    if (!restacks.empty()) {
+        qCDebug(lcDock) << "satellites restacked above the main window by their frames";
+        framestack::apply(restacks);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace dock {
@@ -246,15 +269,35 @@ void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &sc
         return;
     xwindow::keepStates(&control);
     xwindow::keepStates(&screen);
+    // Once a window manager has left its order as it was after the set's request, the frames
+    // it leaves to their clients are stacked by the set itself, at once from then on, for as
+    // long as its frames are such (another window manager may have taken over since).
+    static bool leftAsItWas = false;
+    if (leftAsItWas) {
+        leftAsItWas = stackFrames(menu, control, screen);
+        if (leftAsItWas)
+            return;
+    }
     const docking::Stacking order = xwindow::stacking();
     // A window manager that does not restack on a pager's word (fluxbox) leaves the order as
     // it was: asked once for each order, not on every tick.
     static docking::Stacking asked;
-    if (order == asked
-        || docking::together(order, xwindow::id(&menu), xwindow::id(&control),
-                             xwindow::id(&screen)))
+    static QElapsedTimer askedAt;
+    if (docking::together(order, xwindow::id(&menu), xwindow::id(&control),
+                          xwindow::id(&screen)))
         return;
+    if (order == asked) {
+        // Told only by an order that stayed as it was for a while: a window manager may take
+        // a moment to answer, and a tick can come right after the request.
+        constexpr int answeredWithin = 200; // ms
+        if (askedAt.isValid() && askedAt.elapsed() >= answeredWithin) {
+            leftAsItWas = stackFrames(menu, control, screen);
+            askedAt.invalidate();
+        }
+        return;
+    }
     asked = order;
+    askedAt.start();
     qCDebug(lcDock) << "satellites restacked above the main window";
     xwindow::restackAbove(&control, &menu);
     xwindow::restackAbove(&screen, &control);

@@ -73,4 +73,28 @@ bool together(const Stacking &order, std::uint32_t menu, std::uint32_t control,
                        [control, show](std::uint32_t w) { return w == control || w == show; });
 }
 
+std::vector<Restack> bringTogether(const Stacking &order, std::uint32_t menu,
+                                   std::uint32_t control, std::uint32_t show, bool focused)
+{
+    if (together(order, menu, control, show))
+        return {};
+    const auto at = [&order](std::uint32_t w) {
+        return std::find(order.begin(), order.end(), w) - order.begin();
+    };
+    const auto end = static_cast<std::ptrdiff_t>(order.size());
+    std::vector<Restack> restacks;
+    const std::ptrdiff_t highest = std::max(at(control) < end ? at(control) : -1,
+                                            at(show) < end ? at(show) : -1);
+    if (focused && highest > at(menu) && order[static_cast<std::size_t>(highest) - 1] != menu)
+        restacks.push_back({menu, order[static_cast<std::size_t>(highest)], false});
+    std::uint32_t below = menu;
+    for (const std::uint32_t satellite : {control, show}) {
+        if (at(satellite) == end)
+            continue;
+        restacks.push_back({satellite, below, true});
+        below = satellite;
+    }
+    return restacks;
+}
+
 } // namespace docking

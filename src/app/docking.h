@@ -66,4 +66,20 @@ using Stacking = std::vector<std::uint32_t>;
 bool together(const Stacking &order, std::uint32_t menu, std::uint32_t control,
               std::uint32_t show);
 
+// One window stacked right above or right below a sibling.
+struct Restack
+{
+    std::uint32_t window = 0, sibling = 0;
+    bool above = true;
+    bool operator==(const Restack &) const = default;
+};
+
+// The restacks, in order, that bring the set together where it stands apart in the order: the
+// satellites right above the strip, the panel first. Where the set holds the focus and a
+// satellite stands above another program's window that the strip is under, the user chose that
+// satellite, and the strip comes up right under it first; without the focus the set goes
+// no higher than the strip stands.
+std::vector<Restack> bringTogether(const Stacking &order, std::uint32_t menu,
+                                   std::uint32_t control, std::uint32_t show, bool focused);
+
 } // namespace docking

@@ -7,6 +7,7 @@
 #include "windows/fsplash.h"
 #include "app/program.h"
 #include "app/registry.h"
+#include "app/stackingwatch.h"
 #include "app/startup.h"
 #include "app/twips.h"
 #include "app/veil.h"
@@ -66,6 +67,15 @@ fMenu::fMenu(Set &set, QWidget *parent)
     m_settleCheck->setSingleShot(true);
     m_settleCheck->setInterval(25);
     connect(m_settleCheck, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
+    // A change of the window manager's stacking is answered at once, once for a burst of them.
+    auto *restacked = new QTimer(this);
+    restacked->setSingleShot(true);
+    restacked->setInterval(0);
+    connect(restacked, &QTimer::timeout, this, &fMenu::tmrCheckPos_Timer);
+    connect(new StackingWatch(this), &StackingWatch::changed, restacked, [restacked] {
+        if (!restacked->isActive())
+            restacked->start();
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &fMenu::raiseSetWith);
     watchScreens();
 }

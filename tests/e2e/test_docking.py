@@ -56,9 +56,7 @@ MINIMISE_LOST = {
                      "for the other, do the same)",
 }
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
-APART_STILL = {
-    "i3": "i3 raises only the clicked strip over a floating cover, not its transient satellites",
-}
+APART_STILL = {}
 # Window managers that handle no other request while they move a window: the satellites'
 # moves wait until the button is released, and the set docks then.
 DOCKS_AT_RELEASE = {
@@ -71,6 +69,16 @@ MOVES_A_PICTURE = {"enlightenment"}
 # Window managers whose list of their clients in stacking order is not the order they show
 # them in: what the screen shows is what counts.
 STACKING_LIST_OFF = {"awesome": "awesome lists the satellites below the cover they show over"}
+# Window managers whose list of their clients in stacking order is only their own idea of it:
+# i3 lists the order it last stacked its frames in, and the set restacks them itself (i3 takes
+# no request to). The X server's order of the frames is what the screen shows.
+STACKING_ON_SERVER = {"i3"}
+# Window managers that map a window that takes no focus under the others and raise a window
+# only as they focus it (i3): a cover that never took the focus cannot come over the set. It
+# takes the focus to come over it, and gives it back without a raise as the pointer goes onto
+# the strip (i3's focus follows the pointer and raises nothing): the set is active again under
+# a cover that does not hold the focus.
+RAISES_ONLY_AS_IT_FOCUSES = {"i3"}
 COVER = os.environ.get("KADRIX_COVERWINDOW")
 
 
@@ -270,12 +278,30 @@ class Docking(harness.E2ETest):
 
     def together(self, s):
         """The satellites right above the strip in the window manager's stacking order."""
+        if s.desktop in STACKING_ON_SERVER:
+            return self.together_on_server(s)
         order = self.stacking(s)
         ours = [int(w, 16) for w in (s.menu, s.panel, s.screen)]
         if not all(w in order for w in ours):
             return False
         at = order.index(ours[0])
         return sorted(order[at + 1:at + 3]) == sorted(ours[1:])
+
+    def together_on_server(self, s):
+        """The satellites' frames right above the strip's among the root's mapped children, as
+        the X server stacks them."""
+        out = s.x("xwininfo", "-root", "-children").stdout
+        order = [int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.M)][::-1]
+        strip, *satellites = [s.top_level(w) for w in (s.menu, s.panel, s.screen)]
+        if strip not in order:
+            return False
+        above = []
+        for w in order[order.index(strip) + 1:]:
+            if len(above) == 2:
+                break
+            if s.is_viewable(hex(w)):
+                above.append(w)
+        return sorted(above) == sorted(satellites)
 
     def stacking(self, s):
         out = s.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout
@@ -458,10 +484,17 @@ class Docking(harness.E2ETest):
                 if self.shown_over(s, desktop, other) == (False, False):
                     return True
                 self.raise_cover(cover)
-                if kind == "focus":
+                if kind == "focus" or desktop in RAISES_ONLY_AS_IT_FOCUSES:
                     s.activate(other, timeout=1)
                 return False
             s.wait_for(over, 10, f"the {kind} cover over the satellites")
+            if kind == "nofocus" and desktop in RAISES_ONLY_AS_IT_FOCUSES:
+                cx, cy, cw, ch = s.frame_geometry(other)
+                s.x("xdotool", "mousemove", "--sync", str(cx + cw // 2), str(cy + ch - 10))
+                s.x("xdotool", "mousemove", "--sync", *map(str, title))
+                s.wait_for(lambda: self.active_in_set(s), 5, "the focus back in the set")
+                s.wait_for(lambda: self.shown_over(s, desktop, other) == (False, False), 1,
+                           "the cover still over the satellites")
             if kind == "nofocus" and not self.active_in_set(s):
                 print(f"{label}: the window manager gave the focus to a cover of user time 0")
             time.sleep(away)

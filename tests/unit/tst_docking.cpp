@@ -9,6 +9,7 @@ Q_DECLARE_METATYPE(docking::Moves)
 Q_DECLARE_METATYPE(docking::Area)
 Q_DECLARE_METATYPE(std::optional<docking::Place>)
 Q_DECLARE_METATYPE(docking::Stacking)
+Q_DECLARE_METATYPE(std::vector<docking::Restack>)
 
 namespace {
 
@@ -227,6 +228,38 @@ private slots:
         QFETCH(docking::Stacking, order);
         QFETCH(bool, together);
         QCOMPARE(docking::together(order, 1, 2, 3), together);
+    }
+
+    // Bottom first, as above; what the set restacks on the X server's order, in turn.
+    void bringTogether_data()
+    {
+        using R = std::vector<docking::Restack>;
+        QTest::addColumn<docking::Stacking>("order");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<R>("restacks");
+
+        QTest::newRow("together") << docking::Stacking{9, 1, 2, 3} << true << R{};
+        QTest::newRow("whole under another") << docking::Stacking{1, 2, 3, 9} << false << R{};
+        const R onStrip{{2, 1, true}, {3, 2, true}};
+        QTest::newRow("the strip clicked") << docking::Stacking{2, 3, 9, 1} << true << onStrip;
+        // Another window raised over the set, the screen left over it: the screen comes down.
+        QTest::newRow("another raised") << docking::Stacking{2, 1, 9, 3} << false << onStrip;
+        // The screen chosen from outside the set: the strip comes up to it.
+        QTest::newRow("the screen chosen")
+            << docking::Stacking{2, 1, 9, 3} << true << R{{1, 3, false}, {2, 1, true}, {3, 2, true}};
+        QTest::newRow("the panel chosen, the strip right under it")
+            << docking::Stacking{3, 9, 1, 2} << true << onStrip;
+        QTest::newRow("one satellite unmapped")
+            << docking::Stacking{1, 9, 3} << false << R{{3, 1, true}};
+        QTest::newRow("strip not shown") << docking::Stacking{2, 9, 3} << true << R{};
+    }
+
+    void bringTogether()
+    {
+        QFETCH(docking::Stacking, order);
+        QFETCH(bool, focused);
+        QFETCH(std::vector<docking::Restack>, restacks);
+        QVERIFY(docking::bringTogether(order, 1, 2, 3, focused) == restacks);
     }
 };
 

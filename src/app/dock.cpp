@@ -24,26 +24,33 @@ Q_LOGGING_CATEGORY(lcDock, "kadrix.dock", QtInfoMsg)
 
 namespace {
 
+// A window that is not mapped is kept off the taskbar anew, as the window manager forgot its
+// states when it was withdrawn, asks again for no decoration, as a window manager reads that when
+// it takes a window on, and is made transient for the main window again, as Qt takes that off a
+// plain window it maps. The border is asked off after the map, as awesome's rules give every
+// window it takes on one; the map and that request reach the window manager together, so that it
+// never shows the border it gave the frame.
+void mapVeiled(QWidget &w, const QWidget &menu)
+{
+    xwindow::keepOffTaskbar(&w);
+    xwindow::preferUntitled(&w);
+    veil::cover(&w);
+    const xwindow::ServerHeld held;
+    w.show();
+    xwindow::keepAbove(&w, &menu);
+    xwindow::askNoBorder(&w);
+}
+
 // A satellite the window manager iconified keeps that state through hide() and show(); it
-// is taken off, or the window would be mapped iconified again. A window that is not mapped is
-// kept off the taskbar anew, as the window manager forgot its states when it was withdrawn,
-// asks again for no decoration, as a window manager reads that when it takes a window on, and
-// is made transient for the main window again, as Qt takes that off a plain window it maps.
+// is taken off, or the window would be mapped iconified again.
 void showRestored(QWidget &w, const QWidget &menu)
 {
     if (w.isMinimized())
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    const bool mapping = !w.isVisible();
-    if (mapping) {
-        xwindow::keepOffTaskbar(&w);
-        xwindow::preferUntitled(&w);
-        veil::cover(&w);
-    }
-    w.show();
-    if (mapping) {
-        xwindow::keepAbove(&w, &menu);
-        xwindow::askNoBorder(&w);
-    }
+    if (w.isVisible())
+        w.show();
+    else
+        mapVeiled(w, menu);
 }
 
 // A satellite that the window manager iconified and unmapped with the main window, as its

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include <xcb/xcb.h>
 
@@ -96,8 +97,50 @@ xcb_atom_t extentsAtom(xcb_connection_t *x)
     return extents;
 }
 
+// Whether the window manager tells the frames' extents. Asked again until it says so: the program
+// may start before the window manager does (at a login).
+bool extentsSupported(xcb_connection_t *x)
+{
+    static bool told = false;
+    if (!told) {
+        static const xcb_atom_t list = atom(x, "_NET_SUPPORTED");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        told = atoms(x, root, list).value_or(QList<xcb_atom_t>()).contains(extentsAtom(x));
+    }
+    return told;
+}
+
+// The window the window manager put the window in, right below the root, and where it stands;
+// none where the window is not reparented.
+std::optional<QRect> reparentingFrame(xcb_connection_t *x, xcb_window_t window)
+{
+    xcb_window_t top = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr),
+                                           &std::free);
+        if (!tree || tree->parent == XCB_WINDOW_NONE)
+            return std::nullopt;
+        if (tree->parent == tree->root)
+            break;
+        top = tree->parent;
+    }
+    if (top == window)
+        return std::nullopt;
+    Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr),
+                                      &std::free);
+    if (!g)
+        return std::nullopt;
+    return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
 } // namespace
 
+// A window manager that tells the frame's extents reparents a window it takes on a moment before
+// it tells them (fvwm3 sends the window its place inside the new frame first): until then the
+// frame is the window it put the window in. Taken for the window's own place, the frame would
+// seem to stand by the title bar's height too low, and the set would ask for a move it does not
+// need, which fvwm3 reads, for a shaped window it has just taken on, as the place of the window
+// inside the frame: the title bar would be seen above the set for a moment.
 QRect frame(const QWidget *w)
 {
     xcb_connection_t *x = connection();
@@ -115,6 +158,10 @@ QRect frame(const QWidget *w)
     Owned<xcb_get_property_reply_t> border(xcb_get_property_reply(x, extents, nullptr), &std::free);
     if (!at || !client)
         return scaled(w->frameGeometry(), w->devicePixelRatioF());
+    const bool told = border && border->type == XCB_ATOM_CARDINAL && border->value_len == 4;
+    if (!told && extentsSupported(x))
+        if (const std::optional<QRect> reparented = reparentingFrame(x, window))
+            return *reparented;
     const std::array<int, 4> e = extentsFrom(w, border.get());
     return QRect(at->dst_x - e[0], at->dst_y - e[2], client->width + e[0] + e[1],
                  client->height + e[2] + e[3]);
@@ -151,26 +198,38 @@ void moveTo(QWidget *w, QPoint devicePixel)
     xcb_flush(x);
 }
 
+namespace {
+
+// Adds to a window's list of atoms, in order, those of the wanted that it lacks, merged into what
+// is there: Qt merges its own states and types into these lists when it maps the window.
+void appendAtoms(xcb_connection_t *x, xcb_window_t window, xcb_atom_t property,
+                 std::span<const xcb_atom_t> wanted)
+{
+    QList<xcb_atom_t> list = atoms(x, window, property).value_or(QList<xcb_atom_t>());
+    const qsizetype had = list.size();
+    for (const xcb_atom_t a : wanted)
+        if (a != XCB_ATOM_NONE && !list.contains(a))
+            list.append(a);
+    if (list.size() == had)
+        return;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(list.size()), list.constData());
+    xcb_flush(x);
+}
+
+} // namespace
+
 void keepOffTaskbar(QWidget *w)
 {
     xcb_connection_t *x = connection();
     if (!x)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
     static const xcb_atom_t state = atom(x, "_NET_WM_STATE");
     // KWin lists a window in its switcher unless it says so in KWin's own words.
     static const std::array<xcb_atom_t, 3> skip{atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                 atom(x, "_NET_WM_STATE_SKIP_PAGER"),
                                                 atom(x, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
-    // Merged into what is there, as Qt merges its own states into the property when it maps
-    // the window.
-    QList<xcb_atom_t> states = atoms(x, window, state).value_or(QList<xcb_atom_t>());
-    for (const xcb_atom_t a : skip)
-        if (a != XCB_ATOM_NONE && !states.contains(a))
-            states.append(a);
-    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.constData());
-    xcb_flush(x);
+    appendAtoms(x, static_cast<xcb_window_t>(w->winId()), state, skip);
 }
 
 void preferUntitled(QWidget *w)
@@ -178,21 +237,12 @@ void preferUntitled(QWidget *w)
     xcb_connection_t *x = connection();
     if (!x)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
     static const xcb_atom_t type = atom(x, "_NET_WM_WINDOW_TYPE");
     static const xcb_atom_t normal = atom(x, "_NET_WM_WINDOW_TYPE_NORMAL");
     static const xcb_atom_t utility = atom(x, "_NET_WM_WINDOW_TYPE_UTILITY");
-    QList<xcb_atom_t> types = atoms(x, window, type).value_or(QList<xcb_atom_t>());
     // Qt leaves the property out for a plain normal window; the normal type must still come
     // before the utility one.
-    if (!types.contains(normal))
-        types.append(normal);
-    if (utility == XCB_ATOM_NONE || types.contains(utility))
-        return;
-    types.append(utility);
-    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(types.size()), types.constData());
-    xcb_flush(x);
+    appendAtoms(x, static_cast<xcb_window_t>(w->winId()), type, std::array{normal, utility});
 }
 
 void askNoBorder(const QWidget *w)
@@ -322,6 +372,20 @@ bool iconic(const QWidget *w)
 std::uint32_t id(const QWidget *w)
 {
     return nativeWindow(w);
+}
+
+ServerHeld::ServerHeld() : m_x(connection())
+{
+    if (m_x)
+        xcb_grab_server(m_x);
+}
+
+ServerHeld::~ServerHeld()
+{
+    if (!m_x)
+        return;
+    xcb_ungrab_server(m_x);
+    xcb_flush(m_x);
 }
 
 void keepAbove(QWidget *w, const QWidget *owner)

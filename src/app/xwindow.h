@@ -68,6 +68,22 @@ bool iconic(const QWidget *w);
 // The window's id on the X server, 0 where it has none yet.
 std::uint32_t id(const QWidget *w);
 
+// Holds the X server for the program's own requests while it lives, so that a window manager
+// reads a map and the requests that follow it together: a window manager that shows the frame
+// of a window it takes on as soon as it has handled the events it has (awesome) would otherwise
+// show its own border around the frame until it reads the request for none.
+class ServerHeld
+{
+public:
+    ServerHeld();
+    ~ServerHeld();
+    ServerHeld(const ServerHeld &) = delete;
+    ServerHeld &operator=(const ServerHeld &) = delete;
+
+private:
+    xcb_connection_t *m_x = nullptr;
+};
+
 // Makes a satellite transient for the main window: window managers keep a transient window
 // above its owner and raise it with the owner, whatever raised the owner. Called after every
 // map, as Qt clears the hint when it maps a plain window.

@@ -7,14 +7,6 @@ import subprocess
 
 SATELLITES = ("控制器", "螢幕")
 
-# Window managers that give a frame a border of their own at the map, until the satellite's
-# request for none is handled. Where that frame first stands away from the set, its one-pixel
-# ring can be seen there for a moment, around the veiled window: said, not failed on.
-BORDERED_AT_MAP = {
-    "awesome": "its default rules give every new window a border of one pixel and place it "
-               "clear of the others, which a docked satellite with that border is not",
-}
-
 
 class Record:
     """Every place the set's windows could be seen at, as maprecord prints it."""

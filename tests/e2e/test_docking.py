@@ -16,7 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 from kadrixtest import menu  # noqa: E402
-from seenplaces import BORDERED_AT_MAP, SATELLITES, Record  # noqa: E402
+from seenplaces import SATELLITES, Record  # noqa: E402
 
 STRIP_PIXELS = 660 // harness.TWIPS_PER_PIXEL
 
@@ -57,15 +57,6 @@ MINIMISE_LOST = {
                      "activation does not bring them back (two plain GTK windows, one transient "
                      "for the other, do the same)",
 }
-# Window managers that show the satellites' frames at their own places first, before the set
-# places them: the satellites are veiled, but not the title bar fvwm3 gives them (it frames one
-# around the place it asks for first, its title bar above it). What was seen is said, not failed
-# on. Under awesome's rules (a new window goes where it overlaps no other, and its border of one
-# pixel at the map makes a docked satellite overlap the strip) and under i3 (2 px right and 18 px
-# low, inside the border it draws before it reads the Motif hints) the frames are mapped away
-# first too, shaped after the veiled window: nothing of them is seen there but, at times,
-# awesome's border of one pixel (BORDERED_AT_MAP).
-MAPPED_AWAY_FIRST = {"fvwm3"}
 # Rows that still come apart somewhere, run in full and said as skips with what failed.
 APART_STILL = {}
 # Window managers that handle no other request while they move a window: the satellites'
@@ -192,14 +183,8 @@ class Docking(harness.E2ETest):
             self.assertTrue(record.seen(name), f"{label}: {name} never seen:\n{record.text()}")
             for part in (name, name + "/frame"):
                 away = record.away(part) if record.names(part) else []
-                if desktop in MAPPED_AWAY_FIRST:
-                    print(f"{label}: {part} seen away from the set first, at {away}")
-                elif part != name and away and desktop in BORDERED_AT_MAP:
-                    print(f"{label}: {BORDERED_AT_MAP[desktop]}: {part}'s border seen away "
-                          f"from the set first, at {away}")
-                else:
-                    self.assertEqual(away, [], f"{label}: {part} seen away from the set:\n"
-                                               f"{record.text()}")
+                self.assertEqual(away, [], f"{label}: {part} seen away from the set:\n"
+                                           f"{record.text()}")
 
         # 660 twips outside, or the frame and only the menu bar where a tall title bar needs
         # more; KWin makes a decorated window's client at least as tall as its decoration's

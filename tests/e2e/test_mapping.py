@@ -1,9 +1,10 @@
 """The panel and the screen are never seen away from the set: a small X client that follows
 every window on the display records, from before the program starts, each place at which a
-satellite could be seen (mapped, with a shape that is not empty). Every one of them must be the
-place where it then stays, docked under the main window: at start-up under window managers that
-place a new window where they see fit whatever it asks for (awesome's rules, fvwm3 in steps, i3
-inside its decoration), and at a restore that openbox animates."""
+satellite could be seen (mapped, with a shape that is not empty), and each place of the frame the
+window manager puts it in, title bar and border included. Every one of them must be the place
+where it then stays, docked under the main window: at start-up under window managers that place
+a new window where they see fit whatever it asks for (awesome's rules, fvwm3 in steps, i3 inside
+its decoration), and at a restore that openbox animates."""
 
 import atexit
 import json
@@ -16,8 +17,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
-from seenplaces import BORDERED_AT_MAP, SATELLITES, Record  # noqa: E402
+from kadrixtest import menu  # noqa: E402
+from seenplaces import SATELLITES, Record  # noqa: E402
 
+# What is seen at a start hangs on the order in which the window manager and the program run,
+# which the machine's load decides: a frame the window manager has made but not yet told the
+# program of, a border it gives a frame before it reads the request for none. Each start is one
+# draw, so the set is started this many times under each window manager.
+STARTS = 10
 
 
 def i3_config():
@@ -101,30 +108,18 @@ class Mapping(harness.E2ETest):
     def docked_frames(self, s):
         return docked(s)
 
-    def check_seen_only_docked(self, record, desktop="openbox"):
+    def check_seen_only_docked(self, record, label="openbox"):
         """Each satellite was seen, and only where it ended, docked; so was the window manager's
-        frame around it."""
+        frame around it, decorations and borders included."""
         for name in SATELLITES:
             for part in (name, name + "/frame"):
                 if not record.names(part):
                     continue  # not framed
                 final = record.last(part)
-                seen = record.seen(part)
-                self.assertTrue(seen, f"{part} was never seen:\n{record.text()}")
-                # Where it stood: a frame shaped around a veiled window shows its title bar alone.
-                away = record.away(part)
-                if part != name and final != record.last(name) and away:
-                    # A frame with decorations the set did not ask for (fvwm3's): the window
-                    # manager maps it where it chooses before the set can move the veiled window
-                    # in it.
-                    print(f"\n{part}, decorated by {desktop}, seen away: {away}", file=sys.stderr)
-                    continue
-                if part != name and away and desktop in BORDERED_AT_MAP:
-                    print(f"\n{part}: {BORDERED_AT_MAP[desktop]}: its border seen away: {away}",
-                          file=sys.stderr)
-                    continue
-                self.assertEqual(away, [], f"{part} seen away from {final}:\n{record.text()}")
-        print(f"\n{desktop}:\n{record.text()}", file=sys.stderr)
+                self.assertTrue(record.seen(part), f"{label}: {part} was never seen:\n"
+                                                   f"{record.text()}")
+                self.assertEqual(record.away(part), [],
+                                 f"{label}: {part} seen away from {final}:\n{record.text()}")
 
     def test_satellites_first_seen_docked(self):
         for desktop in ("openbox", "i3", "awesome", "fvwm3"):
@@ -132,21 +127,30 @@ class Mapping(harness.E2ETest):
                 why = missing(desktop)
                 if why:
                     self.skipTest(why)
+                # One display and window manager, the program started on it again and again.
                 s = self.session(desktop=desktop)
-                record = Record(s)
-                s.start()
-                s.wait_for(lambda: self.docked_frames(s), 5, f"the set docked under {desktop}")
-                time.sleep(1)
-                self.check_seen_only_docked(record.stop(), desktop)
-                # A window manager that lets the satellites be placed is not taken for one that
-                # does not.
-                self.assertNotIn("cannot be docked", s.output())
-                if desktop == "i3":
-                    # The set floats as one, fixed sizes and all, instead of being tiled.
-                    floating = i3_floating(s)
-                    for wid in (s.menu, s.panel, s.screen):
-                        self.assertIn(int(wid, 16), floating)
+                for start in range(STARTS):
+                    self.check_start(s, desktop, f"{desktop}, start {start + 1} of {STARTS}")
+                print(f"\n{desktop}: the satellites seen only docked in {STARTS} starts",
+                      file=sys.stderr)
                 s.close()
+
+    def check_start(self, s, desktop, label):
+        record = Record(s)
+        s.start()
+        s.wait_for(lambda: self.docked_frames(s), 5, f"{label}: the set docked")
+        time.sleep(1)
+        self.check_seen_only_docked(record.stop(), label)
+        # A window manager that lets the satellites be placed is not taken for one that does
+        # not.
+        self.assertNotIn("cannot be docked", s.output())
+        if desktop == "i3":
+            # The set floats as one, fixed sizes and all, instead of being tiled.
+            floating = i3_floating(s)
+            for wid in (s.menu, s.panel, s.screen):
+                self.assertIn(int(wid, 16), floating)
+        menu.exit_program(s)
+        self.assertEqual(s.wait_exit(5), 0, f"{label}: the program ended")
 
     def test_restored_set_seen_only_docked(self):
         """openbox animates the restore of the strip from its taskbar place in steps."""

@@ -108,7 +108,8 @@ no_signal = colours.no_signal
 
 
 # What window managers say when the display they were given cannot be reached.
-DISPLAY_UNREACHABLE = ("open the display", "open display", "Couldn't connect to XServer",
+DISPLAY_UNREACHABLE = ("open the display", "open display", "open X display",
+                       "Couldn't connect to XServer",
                        "cannot connect to X server", "Can't open display")
 
 

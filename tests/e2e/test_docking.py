@@ -282,6 +282,14 @@ class Docking(harness.E2ETest):
                                                       "one at a time")
             finally:
                 os.remove(gate)
+            # The set hands the focus on from the panel to the screen when the window manager
+            # activates the panel, and icewm's restore in steps activates it late: the strip is
+            # made the active window again, and seen to stay so, before the menu's keys are used.
+            def strip_stays_active():
+                s.activate(s.menu, timeout=5)
+                time.sleep(0.5)
+                return self.active(s) == int(s.menu, 16)
+            s.wait_for(strip_stays_active, 10, f"{label}: the strip active after the restores")
 
     def minimise_and_restore(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
@@ -484,6 +492,11 @@ class Docking(harness.E2ETest):
         return [wid for wid in (s.menu, s.panel, s.screen)
                 if "_NET_WM_STATE_DEMANDS_ATTENTION"
                 in s.x("xprop", "-id", wid, "_NET_WM_STATE", check=False).stdout]
+
+    def active(self, s):
+        found = re.findall(r"0x[0-9a-f]+", s.x("xprop", "-root", "_NET_ACTIVE_WINDOW",
+                                                 check=False).stdout)
+        return int(found[0], 16) if found else None
 
     def active_in_set(self, s):
         out = s.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).stdout

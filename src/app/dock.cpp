@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/twips.h"
 #include "app/veil.h"
+#include "app/wmactivity.h"
 #include "app/xwindow.h"
 
 #include <QElapsedTimer>
@@ -149,6 +150,42 @@ void unveilDocked(QWidget &w, bool docked)
     w.setProperty(since, QVariant());
 }
 
+// A satellite that the window manager minimised while the strip is shown is either a step of the
+// window manager's minimise of the whole set (icewm minimises an owner's transient windows before
+// the owner itself, and on a loaded machine the strip's own change can reach the program a good
+// while after theirs) or one minimised on its own (the window manager's key while it had the
+// focus). Brought back at once, it would undo the user's minimise in the first case: icewm and
+// openbox restore a transient's owner with it. It is brought back once the window manager has
+// left the set's windows alone for a moment and the X server still has the strip in the normal
+// state. One that was minimised when the strip was, or before it, comes back with the strip.
+constexpr int windowManagerDoneAfter = 250; // ms without a change of the set's windows
+const char *const minimisedSince = "kadrixMinimisedSince";
+
+qint64 dockClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+qint64 &stripSeenMinimised()
+{
+    static qint64 at = -1;
+    return at;
+}
+
+bool mayBringBack(QWidget &w, const QWidget &menu)
+{
+    if (!w.isVisible() || !w.isMinimized() || menu.isMinimized())
+        return true;
+    if (!w.property(minimisedSince).isValid())
+        w.setProperty(minimisedSince, dockClock());
+    if (stripSeenMinimised() >= w.property(minimisedSince).toLongLong())
+        return true;
+    return wmactivity::quietFor() >= windowManagerDoneAfter && !xwindow::iconic(&menu);
+}
+
 // A window manager that puts the satellites back where it wants them whenever the set places
 // them (sway centres X windows on each move they ask for) leaves the set apart for good: after
 // a while of placing them under a strip that stands still, the user is told, once.
@@ -247,10 +284,16 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen)
     if (moves.showLeft || moves.showTop)
         placeAt(screen, {moves.showLeft ? inPixels(*moves.showLeft) : shown.x(),
                          moves.showTop ? inPixels(*moves.showTop) : shown.y()});
+    for (const QWidget *w : {&menu, &control, &screen})
+        wmactivity::follow(*w);
+    if (menu.isMinimized())
+        stripSeenMinimised() = dockClock();
     const bool settled = moves.hideBoth || stripSettled(menuFrame, xwindow::mapped(&menu));
-    if (moves.showControl && settled)
+    const bool controlBack = mayBringBack(control, menu);
+    const bool screenBack = mayBringBack(screen, menu);
+    if (moves.showControl && settled && controlBack)
         showRestored(control, menu);
-    if (moves.showShow && settled)
+    if (moves.showShow && settled && screenBack)
         showRestored(screen, menu);
     noticeRefusedPlacing(moves.controlLeft || moves.controlTop || moves.showLeft || moves.showTop,
                          menuFrame);
@@ -311,6 +354,16 @@ void veilMinimised(QWidget &control, QWidget &screen)
     for (QWidget *w : {&control, &screen})
         if (w->testAttribute(Qt::WA_WState_Created))
             veil::cover(w);
+}
+
+void stateChanged(QWidget &w, const QWidget &menu)
+{
+    if (&w == &menu) {
+        if (menu.isMinimized())
+            stripSeenMinimised() = dockClock();
+    } else {
+        w.setProperty(minimisedSince, w.isMinimized() ? QVariant(dockClock()) : QVariant());
+    }
 }
 
 bool settling(const QWidget &menu, const QWidget &control, const QWidget &screen)

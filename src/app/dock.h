@@ -25,6 +25,11 @@ void tick(QWidget &menu, QWidget &control, QWidget &screen);
 // a window manager that iconified them with the main window can map them again with it.
 void veilMinimised(QWidget &control, QWidget &screen);
 
+// The window manager changed the state of a window of the set (the main window or a
+// satellite): when a satellite was minimised against when the main window was tells whether it
+// goes down with the main window or on its own.
+void stateChanged(QWidget &w, const QWidget &menu);
+
 // Puts the satellites back right above the main window in the stacking order where another
 // window has come between them.
 void keepTogether(const QWidget &menu, const QWidget &control, const QWidget &screen);

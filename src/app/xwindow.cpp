@@ -354,6 +354,21 @@ bool mapped(const QWidget *w)
     return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
+bool iconic(const QWidget *w)
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t window = nativeWindow(w);
+    if (!x || window == XCB_WINDOW_NONE)
+        return w->isMinimized();
+    static const xcb_atom_t wmState = atom(x, "WM_STATE");
+    constexpr uint32_t iconicState = 3; // ICCCM's IconicState
+    const auto cookie = xcb_get_property(x, 0, window, wmState, wmState, 0, 1);
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 || reply->value_len < 1)
+        return false;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get())) == iconicState;
+}
+
 std::uint32_t id(const QWidget *w)
 {
     return nativeWindow(w);

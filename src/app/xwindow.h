@@ -62,6 +62,9 @@ void raise(const QWidget *w);
 std::vector<std::uint32_t> stacking();
 // Whether the window is mapped on the X server now (an iconified window is not).
 bool mapped(const QWidget *w);
+// Whether the window manager has iconified the window, as its WM_STATE on the X server says
+// now: Qt hears of it only when it gets round to the property's change.
+bool iconic(const QWidget *w);
 // The window's id on the X server, 0 where it has none yet.
 std::uint32_t id(const QWidget *w);
 

@@ -196,6 +196,8 @@ int fMenu::satelliteBorders()
 bool fMenu::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowStateChange)
+        dock::stateChanged(*this, *this);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -336,6 +338,8 @@ bool fMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move && veil::covered(static_cast<QWidget *>(watched)))
         m_settleCheck->start(0);
+    if (event->type() == QEvent::WindowStateChange)
+        dock::stateChanged(*static_cast<QWidget *>(watched), *this);
     if (event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(watched)->isMinimized()
         && m_startedUp)
         veilSatellites();

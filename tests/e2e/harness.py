@@ -108,7 +108,8 @@ no_signal = colours.no_signal
 
 
 # What window managers say when the display they were given cannot be reached.
-DISPLAY_UNREACHABLE = ("open the display", "open display", "Couldn't connect to XServer",
+DISPLAY_UNREACHABLE = ("open the display", "open display", "open X display",
+                       "Couldn't connect to XServer",
                        "cannot connect to X server", "Can't open display")
 
 
@@ -116,12 +117,14 @@ class Session:
     """One run of the program in its own display, folder and store."""
 
     def __init__(self, binary, playlist=None, store=None, user=None, app_writable=True,
-                 desktop="openbox", screen="1280x1024"):
+                 desktop="openbox", screen="1280x1024", wm_env=None):
         """user: a uid to run the program as (CI runs as root, who may write anywhere), with
         the temporary folders that user's; app_writable=False then keeps the program's own
         folder read-only to it. desktop: one of DESKTOPS. screen: the X screen's size in
-        pixels (on Xvfb; a Wayland session brings its own)."""
+        pixels (on Xvfb; a Wayland session brings its own). wm_env: variables of the window
+        manager's environment alone, on an X display."""
         self.desktop = desktop
+        self.wm_env = wm_env or {}
         self.screen_size = screen
         self.binary = os.path.abspath(binary)
         self.tmp = tempfile.mkdtemp(prefix="kadrix-e2e-")
@@ -187,7 +190,8 @@ class Session:
                                      30, f"the display {self.display}")
             if self._display_answers():
                 self._write_desktop_files()
-                self.wm = subprocess.Popen(DESKTOPS[self.desktop], env=self.env,
+                self.wm = subprocess.Popen(DESKTOPS[self.desktop],
+                                           env={**self.env, **self.wm_env},
                                            start_new_session=True, stdout=self._wm_log(),
                                            stderr=subprocess.STDOUT)
                 try:

@@ -7,8 +7,10 @@ mapped anywhere but under it."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -80,6 +82,7 @@ STACKING_ON_SERVER = {"i3"}
 # a cover that does not hold the focus.
 RAISES_ONLY_AS_IT_FOCUSES = {"i3"}
 COVER = os.environ.get("KADRIX_COVERWINDOW")
+WMSTEPS = os.environ.get("KADRIX_WMSTEPS")
 
 
 class Decorated(AssertionError):
@@ -149,7 +152,15 @@ class Docking(harness.E2ETest):
                     self.skipTest(f"{APART_STILL[desktop]}: {e}")
 
     def session_for(self, desktop, scale):
-        s = self.session(desktop=desktop, screen="2560x1600" if scale else "1280x1024")
+        # The window manager's property changes can be made to reach the server one at a time
+        # (KADRIX_WMSTEPS, preloaded), as a server preempted on a loaded machine hands them on.
+        wm_env = None
+        if WMSTEPS and desktop not in harness.WAYLAND_SESSIONS:
+            gates = tempfile.mkdtemp(prefix="kadrix-wmsteps-")
+            self.addCleanup(shutil.rmtree, gates, True)
+            wm_env = {"LD_PRELOAD": WMSTEPS, "KADRIX_WMSTEPS_GATE": os.path.join(gates, "on")}
+        s = self.session(desktop=desktop, screen="2560x1600" if scale else "1280x1024",
+                         wm_env=wm_env)
         # The set's restacks, counted for the figures.
         s.env["QT_LOGGING_RULES"] = "kadrix.dock.debug=true"
         if scale == "QT_SCALE_FACTOR=2":
@@ -250,13 +261,50 @@ class Docking(harness.E2ETest):
             self.skipTest(lost)
         # 程式 → 離開 from the keyboard ends the program.
         menu.exit_program(s)
-        self.assertEqual(s.wait_exit(5), 0, "Alt+P X ends the program")
+        if s.wait_exit(5) is None:
+            focus = s.x("xdotool", "getwindowfocus", check=False).stdout.strip()
+            active = s.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).stdout.strip()
+            self.fail(f"{label}: Alt+P X did not end the program; focus {focus}, {active}; the "
+                      f"main window {s.menu}, panel {s.panel}, screen {s.screen}\n"
+                      + s.output()[-3000:])
         s.close()
 
     def check_minimise(self, s, desktop, label):
+        self.minimise_and_restore(s, desktop, label)
+        gate = s.wm_env.get("KADRIX_WMSTEPS_GATE")
+        if gate:
+            # The satellites' changes then reach the program well before the strip's where the
+            # window manager minimises a window's transient windows first (icewm): the set
+            # still goes down whole and comes back whole.
+            open(gate, "w").close()
+            try:
+                self.minimise_and_restore(s, desktop, f"{label}, the window manager's changes "
+                                                      "one at a time")
+            finally:
+                os.remove(gate)
+            # The set hands the focus on from the panel to the screen when the window manager
+            # activates the panel, and icewm's restore in steps activates it late: the strip is
+            # made the active window again, and seen to stay so, before the menu's keys are used.
+            def strip_stays_active():
+                s.activate(s.menu, timeout=5)
+                time.sleep(0.5)
+                return self.active(s) == int(s.menu, 16)
+            s.wait_for(strip_stays_active, 10, f"{label}: the strip active after the restores")
+
+    def minimise_and_restore(self, s, desktop, label):
         s.x("xdotool", "windowminimize", "--sync", s.menu)
-        s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen), 3,
-                   "both satellites hidden while minimised")
+        # Gone as the user sees it: the strip minimised and both satellites hidden. A window
+        # manager that hides the satellites first (icewm) may not have minimised the strip yet
+        # when they are gone.
+        try:
+            s.wait_for(lambda: not s.is_viewable(s.panel) and not s.is_viewable(s.screen)
+                       and "Iconic" in s.x("xprop", "-id", s.menu, "WM_STATE").stdout, 3,
+                       "the strip minimised and both satellites hidden")
+        except AssertionError as e:
+            # A set that undid its own minimise shows as a strip back in the normal state.
+            states = [s.x("xprop", "-id", w, "WM_STATE", check=False).stdout.strip()
+                      .replace("\n", " ") for w in (s.menu, s.panel, s.screen)]
+            raise AssertionError(f"{e}; the strip, panel and screen: {states}") from None
         # Sampled for a while: a window manager may restore the strip on its own once its
         # satellites are hidden (awesome did, for a strip the program resized while minimised).
         # Its state, not its map: mutter keeps a minimised window mapped.
@@ -444,6 +492,11 @@ class Docking(harness.E2ETest):
         return [wid for wid in (s.menu, s.panel, s.screen)
                 if "_NET_WM_STATE_DEMANDS_ATTENTION"
                 in s.x("xprop", "-id", wid, "_NET_WM_STATE", check=False).stdout]
+
+    def active(self, s):
+        found = re.findall(r"0x[0-9a-f]+", s.x("xprop", "-root", "_NET_ACTIVE_WINDOW",
+                                                 check=False).stdout)
+        return int(found[0], 16) if found else None
 
     def active_in_set(self, s):
         out = s.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).stdout

@@ -4,9 +4,6 @@
 #include "app/xwindow.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -17,13 +14,9 @@ StackingWatch::StackingWatch(QObject *parent)
     if (!x)
         return;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    const char name[] = "_NET_CLIENT_LIST_STACKING";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr),
-        &std::free);
-    if (!reply)
+    m_stacking = xwindow::atom(x, "_NET_CLIENT_LIST_STACKING");
+    if (m_stacking == XCB_ATOM_NONE)
         return;
-    m_stacking = reply->atom;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

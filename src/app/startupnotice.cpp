@@ -2,10 +2,11 @@
 // messages to the root window.
 #include "app/startupnotice.h"
 
+#include "app/xwindow.h"
+
 #include <QtGlobal>
 
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace startupnotice {
@@ -28,19 +29,6 @@ QByteArray removeMessage(const QByteArray &id)
     return "remove: ID=" + value;
 }
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t *x, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
-} // namespace
-
 bool end(const QByteArray &id)
 {
     if (id.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -54,8 +42,8 @@ bool end(const QByteArray &id)
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
-    const xcb_atom_t begin = atom(x, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(x, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = xwindow::atom(x, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = xwindow::atom(x, "_NET_STARTUP_INFO");
     const bool ok = screens.rem > 0 && begin != XCB_ATOM_NONE && more != XCB_ATOM_NONE;
     if (ok) {
         const xcb_window_t root = screens.data->root;

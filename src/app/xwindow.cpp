@@ -27,14 +27,6 @@ xcb_window_t nativeWindow(const QWidget *w)
     return static_cast<xcb_window_t>(w->windowHandle()->winId());
 }
 
-xcb_atom_t atom(xcb_connection_t *x, const char *name)
-{
-    const auto cookie = xcb_intern_atom(x, 0, static_cast<uint16_t>(strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 template <class Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -60,6 +52,14 @@ QRect scaled(const QRect &r, qreal ratio)
 } // namespace
 
 namespace xwindow {
+
+std::uint32_t atom(xcb_connection_t *x, const char *name)
+{
+    const auto cookie = xcb_intern_atom(x, 0, static_cast<uint16_t>(strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
 
 xcb_connection_t *connection()
 {

@@ -18,6 +18,10 @@ namespace xwindow {
 // Qt's own connection to the X server, or none where the program does not run on X.
 xcb_connection_t *connection();
 
+// The atom of that name on the connection's server, made where it has none yet; none where the
+// server does not answer.
+std::uint32_t atom(xcb_connection_t *x, const char *name);
+
 // The window's outer frame, title bar and borders included, in device pixels of the screen.
 // Read from the server: a window manager may move a window without telling the program until
 // it is done (openbox during a drag), and Qt's device-independent places are rounded at

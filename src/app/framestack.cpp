@@ -1,5 +1,5 @@
-// The X calls behind framestack.h, on Qt's own connection to the server; every question of a
-// step goes out before the first answer is awaited.
+// The X calls behind framestack.h, on Qt's own connection to the server; the root's children and
+// their attributes are each asked for all at once before the first answer is awaited.
 #include "app/framestack.h"
 
 #include "app/xwindow.h"
@@ -16,41 +16,6 @@ namespace {
 template <class Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
-constexpr int deepestFrame = 8; // levels of a window manager's frames, nested
-
-// Each window's ancestor that is a child of the root, none where the server does not answer.
-std::array<xcb_window_t, 3> framesOf(xcb_connection_t *x, xcb_window_t root,
-                                     std::array<xcb_window_t, 3> windows)
-{
-    std::array<xcb_window_t, 3> frames = windows;
-    std::array<bool, 3> done{};
-    for (int level = 0; level < deepestFrame; ++level) {
-        std::array<xcb_query_tree_cookie_t, 3> asked{};
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            if (!done[i])
-                asked[i] = xcb_query_tree(x, frames[i]);
-        bool all = true;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            if (done[i])
-                continue;
-            Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, asked[i], nullptr),
-                                               &std::free);
-            if (!tree) {
-                frames[i] = XCB_WINDOW_NONE;
-                done[i] = true;
-            } else if (tree->parent == root) {
-                done[i] = true;
-            } else {
-                frames[i] = tree->parent;
-                all = false;
-            }
-        }
-        if (all)
-            return frames;
-    }
-    return {XCB_WINDOW_NONE, XCB_WINDOW_NONE, XCB_WINDOW_NONE};
-}
-
 } // namespace
 
 namespace framestack {
@@ -66,7 +31,9 @@ View read(const QWidget &menu, const QWidget &control, const QWidget &screen)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     const auto treeAsked = xcb_query_tree(x, root);
     const auto focusAsked = xcb_get_input_focus(x);
-    const std::array<xcb_window_t, 3> frames = framesOf(x, root, windows);
+    const std::array<xcb_window_t, 3> frames{xwindow::belowRoot(x, windows[0]),
+                                             xwindow::belowRoot(x, windows[1]),
+                                             xwindow::belowRoot(x, windows[2])};
     Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, treeAsked, nullptr), &std::free);
     Owned<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(x, focusAsked, nullptr),
                                              &std::free);

@@ -61,6 +61,22 @@ std::uint32_t atom(xcb_connection_t *x, const char *name)
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+std::uint32_t belowRoot(xcb_connection_t *x, std::uint32_t window)
+{
+    constexpr int deepestFrame = 8; // levels of a window manager's frames, nested
+    xcb_window_t top = window;
+    for (int depth = 0; depth < deepestFrame; ++depth) {
+        Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr),
+                                           &std::free);
+        if (!tree || tree->parent == XCB_WINDOW_NONE)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root)
+            return top;
+        top = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 xcb_connection_t *connection()
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -114,17 +130,8 @@ bool extentsSupported(xcb_connection_t *x)
 // none where the window is not reparented.
 std::optional<QRect> reparentingFrame(xcb_connection_t *x, xcb_window_t window)
 {
-    xcb_window_t top = window;
-    for (int depth = 0; depth < 8; ++depth) {
-        Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr),
-                                           &std::free);
-        if (!tree || tree->parent == XCB_WINDOW_NONE)
-            return std::nullopt;
-        if (tree->parent == tree->root)
-            break;
-        top = tree->parent;
-    }
-    if (top == window)
+    const xcb_window_t top = belowRoot(x, window);
+    if (top == XCB_WINDOW_NONE || top == window)
         return std::nullopt;
     Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr),
                                       &std::free);

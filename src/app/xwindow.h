@@ -22,6 +22,10 @@ xcb_connection_t *connection();
 // server does not answer.
 std::uint32_t atom(xcb_connection_t *x, const char *name);
 
+// The window's ancestor that is a child of the root: the frame a reparenting window manager put
+// it in, or the window itself; none where the server does not answer.
+std::uint32_t belowRoot(xcb_connection_t *x, std::uint32_t window);
+
 // The window's outer frame, title bar and borders included, in device pixels of the screen.
 // Read from the server: a window manager may move a window without telling the program until
 // it is done (openbox during a drag), and Qt's device-independent places are rounded at
